@@ -1,0 +1,28 @@
+// model/base/format.cpp: printf-style formatting into std::string.
+#include "model/base/format.h"
+
+#include <cstdio>
+
+namespace qs {
+
+std::string FormatV(const char* fmt, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int needed = std::vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  if (needed <= 0)
+    return {};
+  std::string result(static_cast<size_t>(needed), '\0');
+  std::vsnprintf(result.data(), result.size() + 1, fmt, args);
+  return result;
+}
+
+std::string Format(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::string result = FormatV(fmt, args);
+  va_end(args);
+  return result;
+}
+
+} // namespace qs
