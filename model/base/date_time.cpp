@@ -33,7 +33,9 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
   year = static_cast<int>(y + (month <= 2));
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 // Milliseconds since 1899-12-30 00:00 for a day count, with the sign convention of the
 // header: the fraction counts forward from the start of the (possibly negative) day.
@@ -53,7 +55,9 @@ TDateTime FromMilliseconds(int64_t ms) {
 
 } // namespace
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInMonth(int year, int month) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -68,9 +72,9 @@ bool IsValidDate(int year, int month, int day) {
 }
 
 TDateTime EncodeDate(int year, int month, int day) {
-  const int64_t days = DaysFromCivil(year, static_cast<unsigned>(month),
-                                     static_cast<unsigned>(day)) +
-                       static_cast<int64_t>(kUnixEpochDays);
+  const int64_t days =
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+      static_cast<int64_t>(kUnixEpochDays);
   return static_cast<double>(days);
 }
 
@@ -80,8 +84,7 @@ TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
 
 TDateTime EncodeDateTime(const TDateParts& p) {
   const int64_t day = static_cast<int64_t>(EncodeDate(p.Year, p.Month, p.Day));
-  const int64_t ms =
-      ((int64_t(p.Hour) * 60 + p.Minute) * 60 + p.Second) * 1000 + p.Millisecond;
+  const int64_t ms = ((int64_t(p.Hour) * 60 + p.Minute) * 60 + p.Second) * 1000 + p.Millisecond;
   return FromMilliseconds(day * 86400000 + ms);
 }
 
@@ -111,8 +114,13 @@ TDateTime UnixToDateTime(double unixSeconds) {
   const time_t t = static_cast<time_t>(whole);
   struct tm local {};
   localtime_r(&t, &local);
-  TDateParts p{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-               local.tm_min,         local.tm_sec,     0};
+  TDateParts p{local.tm_year + 1900,
+               local.tm_mon + 1,
+               local.tm_mday,
+               local.tm_hour,
+               local.tm_min,
+               local.tm_sec,
+               0};
   p.Millisecond = static_cast<int>(std::lround((unixSeconds - whole) * 1000.0));
   if (p.Millisecond >= 1000)
     return EncodeDateTime({p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, 0}) +
@@ -135,11 +143,13 @@ double DateTimeToUnix(TDateTime local) {
 
 TDateTime Now() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
-  return UnixToDateTime(
-      std::chrono::duration_cast<std::chrono::milliseconds>(since).count() / 1000.0);
+  return UnixToDateTime(std::chrono::duration_cast<std::chrono::milliseconds>(since).count() /
+                        1000.0);
 }
 
-TDateTime Today() { return std::floor(Now()); }
+TDateTime Today() {
+  return std::floor(Now());
+}
 
 TDateTime UtcToLocal(TDateTime utc) {
   return UnixToDateTime((utc - kUnixEpochDays) * kSecondsPerDay);

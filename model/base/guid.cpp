@@ -64,8 +64,8 @@ std::optional<TGuid> TGuid::FromString(std::string_view text) {
     digits[count++] = static_cast<uint8_t>(high * 16 + low);
   }
   TGuid g;
-  g.Data1 = uint32_t(digits[0]) << 24 | uint32_t(digits[1]) << 16 | uint32_t(digits[2]) << 8 |
-            digits[3];
+  g.Data1 =
+      uint32_t(digits[0]) << 24 | uint32_t(digits[1]) << 16 | uint32_t(digits[2]) << 8 | digits[3];
   g.Data2 = static_cast<uint16_t>(digits[4] << 8 | digits[5]);
   g.Data3 = static_cast<uint16_t>(digits[6] << 8 | digits[7]);
   for (size_t i = 0; i < 8; ++i)
@@ -86,8 +86,8 @@ TGuid TGuid::FromBytes(const uint8_t* b) {
 std::string TGuid::ToString() const {
   char text[39];
   std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", Data1,
-                Data2, Data3, Data4[0], Data4[1], Data4[2], Data4[3], Data4[4], Data4[5],
-                Data4[6], Data4[7]);
+                Data2, Data3, Data4[0], Data4[1], Data4[2], Data4[3], Data4[4], Data4[5], Data4[6],
+                Data4[7]);
   return text;
 }
 
@@ -104,7 +104,9 @@ std::array<uint8_t, 16> TGuid::ToBytes() const {
   return b;
 }
 
-bool TGuid::IsNull() const { return *this == TGuid{}; }
+bool TGuid::IsNull() const {
+  return *this == TGuid{};
+}
 
 } // namespace qs
 

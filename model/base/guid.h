@@ -50,6 +50,4 @@ struct TGuid {
 
 } // namespace qs
 
-template <> struct std::hash<qs::TGuid> {
-  size_t operator()(const qs::TGuid& g) const noexcept;
-};
+template <> struct std::hash<qs::TGuid> { size_t operator()(const qs::TGuid& g) const noexcept; };

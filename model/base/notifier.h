@@ -5,7 +5,8 @@
 // notifications lists them. Send waits until the receiver has handled the message (so the
 // node or item named in the parameters stays valid meanwhile) and returns its answer; Post
 // queues the message and returns at once, so an object it names must outlive its handling
-// (nodes qualify: deleted nodes are kept until exit; items do not). Neither is ever called while a news-list or queue lock is held.
+// (nodes qualify: deleted nodes are kept until exit; items do not). Neither is ever called while a
+// news-list or queue lock is held.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,9 @@ using TMessageParam = std::intptr_t;
 // The message numbers. WM_USER is 1024; the numbers are kept as the program has always
 // used them because other processes (a second instance, the browser helper) send some.
 namespace msg {
-inline constexpr TMessageId kEndSession = 16;   // the session ends (log-off, shutdown)
-inline constexpr TMessageId kCopyData = 74;     // discovered feed links from another process
-inline constexpr TMessageId kPowerEvent = 536;  // suspend or resume
+inline constexpr TMessageId kEndSession = 16;  // the session ends (log-off, shutdown)
+inline constexpr TMessageId kCopyData = 74;    // discovered feed links from another process
+inline constexpr TMessageId kPowerEvent = 536; // suspend or resume
 inline constexpr TMessageId kNodeStateChanged = 1134;
 inline constexpr TMessageId kNodeRepaint = 1135;
 inline constexpr TMessageId kUpdateFinished = 1136;
@@ -31,7 +32,7 @@ inline constexpr TMessageId kBrowserRefreshNewspaper = 1141;
 inline constexpr TMessageId kNewsAdded = 1144;
 inline constexpr TMessageId kNewsChanged = 1145;
 inline constexpr TMessageId kNewsRemoved = 1146;
-inline constexpr TMessageId kItemContentChanged = 1147;  // broadcast to every window
+inline constexpr TMessageId kItemContentChanged = 1147; // broadcast to every window
 inline constexpr TMessageId kNewsAddedOrChanged = 1148;
 inline constexpr TMessageId kActionShowPopup = 1149;
 inline constexpr TMessageId kActionShowSummary = 1150;
@@ -45,11 +46,11 @@ inline constexpr TMessageId kActionCopyTo = 1158;
 inline constexpr TMessageId kGoToItem = 1164;
 inline constexpr TMessageId kGoToNextItem = 1165;
 inline constexpr TMessageId kGoToPreviousItem = 1166;
-inline constexpr TMessageId kKeepFocusedRowVisible = 1167;  // posted
+inline constexpr TMessageId kKeepFocusedRowVisible = 1167; // posted
 inline constexpr TMessageId kRebuildTree = 1174;
 inline constexpr TMessageId kApplySettings = 1175;
 inline constexpr TMessageId kQueueNode = 1184;
-inline constexpr TMessageId kStartWaiting = 1185;  // posted
+inline constexpr TMessageId kStartWaiting = 1185; // posted
 inline constexpr TMessageId kShowYourself = 1194;
 inline constexpr TMessageId kDiscoveredFeeds = 1196;
 inline constexpr TMessageId kPageFeedsChanged = 1197;
@@ -85,6 +86,8 @@ public:
 template <typename T> TMessageParam ToParam(T* object) {
   return reinterpret_cast<TMessageParam>(object);
 }
-template <typename T> T* FromParam(TMessageParam param) { return reinterpret_cast<T*>(param); }
+template <typename T> T* FromParam(TMessageParam param) {
+  return reinterpret_cast<T*>(param);
+}
 
 } // namespace qs

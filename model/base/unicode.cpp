@@ -4,13 +4,19 @@
 namespace qs {
 namespace {
 
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsSurrogate(char32_t c) {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
 
-size_t Utf16Units(char32_t c) { return c >= 0x10000 ? 2 : 1; }
+size_t Utf16Units(char32_t c) {
+  return c >= 0x10000 ? 2 : 1;
+}
 
 // TryDecodeUtf8 reads one well-formed sequence at pos; on failure pos is left unchanged.
 bool TryDecodeUtf8(std::string_view s, size_t& pos, char32_t& out) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const auto byte = [&](size_t i) {
+    return static_cast<unsigned char>(s[i]);
+  };
   const unsigned char lead = byte(pos);
   size_t length;
   char32_t c;

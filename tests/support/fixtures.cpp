@@ -12,6 +12,8 @@ std::filesystem::path FixturePath(std::string_view relative) {
   return std::filesystem::path(root ? root : QS_FIXTURES_DEFAULT) / relative;
 }
 
-std::string ReadFixture(std::string_view relative) { return TempDir::Read(FixturePath(relative)); }
+std::string ReadFixture(std::string_view relative) {
+  return TempDir::Read(FixturePath(relative));
+}
 
 } // namespace qs::test

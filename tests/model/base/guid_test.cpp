@@ -23,12 +23,10 @@ TEST(GuidTest, TextAndStoredLayoutOfAKnownGuid) {
 }
 
 TEST(GuidTest, RejectsMalformedText) {
-  for (const char* text : {"", "00112233-4455-6677-8899-AABBCCDDEEFF",
-                           "{00112233-4455-6677-8899-AABBCCDDEEF}",
-                           "{00112233-4455-6677-8899-AABBCCDDEEFG}",
-                           "{00112233-4455-6677-8899_AABBCCDDEEFF}",
-                           "{0011223-34455-6677-8899-AABBCCDDEEFF}",
-                           "{00112233-4455-6677-8899-AABBCCDDEEFF}x"}) {
+  for (const char* text :
+       {"", "00112233-4455-6677-8899-AABBCCDDEEFF", "{00112233-4455-6677-8899-AABBCCDDEEF}",
+        "{00112233-4455-6677-8899-AABBCCDDEEFG}", "{00112233-4455-6677-8899_AABBCCDDEEFF}",
+        "{0011223-34455-6677-8899-AABBCCDDEEFF}", "{00112233-4455-6677-8899-AABBCCDDEEFF}x"}) {
     EXPECT_FALSE(TGuid::FromString(text).has_value()) << text;
   }
 }

@@ -21,12 +21,12 @@ TEST(UnicodeTest, MalformedInputBecomesReplacementCharacters) {
     std::u16string expected;
   };
   const Case cases[] = {
-      {"a\x80z", u"a\uFFFDz"},               // stray continuation byte
-      {"\xC3", u"\uFFFD"},                   // truncated sequence
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},         // overlong form
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
+      {"a\x80z", u"a\uFFFDz"},                           // stray continuation byte
+      {"\xC3", u"\uFFFD"},                               // truncated sequence
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                     // overlong form
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},           // encoded surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
-      {"\xEF\xBF\xBD", u"\uFFFD"},           // a real U+FFFD is valid text
+      {"\xEF\xBF\xBD", u"\uFFFD"},                       // a real U+FFFD is valid text
   };
   for (const Case& c : cases)
     EXPECT_EQ(Utf8ToUtf16(c.input), c.expected) << c.input;
