@@ -29,7 +29,9 @@ namespace qs {
 
 class TQSReader {
 public:
+  // The reader does not own the bytes; they must outlive it (a temporary string may not).
   explicit TQSReader(std::string_view data) : fData(data) {}
+  explicit TQSReader(std::string&&) = delete;
   TQSReader(const TQSReader&) = delete;
   TQSReader& operator=(const TQSReader&) = delete;
 

@@ -115,13 +115,15 @@ TEST(QSCollectionTest, AStoredCollectionReplacesItemsAndAnEmptyOneKeepsThem) {
   conditions.Append().T = 1;
   conditions.Append().T = 2;
   {
-    TQSReader reader(Bytes("01 01 54 02 07 00 00"));
+    const std::string bytes = Bytes("01 01 54 02 07 00 00");
+    TQSReader reader(bytes);
     reader.ReadCollection(conditions);
     ASSERT_EQ(conditions.Count(), 1u);
     EXPECT_EQ(conditions.At(0).T, 7);
   }
   {
-    TQSReader reader(Bytes("00"));
+    const std::string bytes = Bytes("00");
+    TQSReader reader(bytes);
     reader.ReadCollection(conditions);
     EXPECT_EQ(conditions.Count(), 1u);
   }
@@ -138,7 +140,8 @@ TEST(QSCollectionTest, AValueOfTheWrongKindIsRejected) {
       {"item not opened by a list", "0E 09 00 00"},
   };
   for (const auto& c : cases) {
-    TQSReader reader(Bytes(c.bytes));
+    const std::string bytes = Bytes(c.bytes);
+    TQSReader reader(bytes);
     reader.ReadValue();
     TQSItemCollection<TTestCondition> conditions;
     try {
@@ -166,7 +169,8 @@ TEST(QSCollectionTest, NestedCollectionsRoundTripAndAreBounded) {
   auto conditions = ReadConditions(allowed);
   EXPECT_EQ(Hex(WriteConditions(conditions)), Hex(allowed));
 
-  TQSReader reader(nested(kMaxNestingDepth));
+  const std::string tooDeep = nested(kMaxNestingDepth);
+  TQSReader reader(tooDeep);
   reader.ReadValue();
   try {
     reader.ReadCollection(conditions);

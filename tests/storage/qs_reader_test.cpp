@@ -193,7 +193,8 @@ TEST(QSReaderTest, CheckValueSkipsTheWholeUnexpectedValue) {
 }
 
 TEST(QSReaderTest, PeekingDoesNotConsume) {
-  TQSReader reader(Bytes("00"));
+  const std::string bytes = Bytes("00");
+  TQSReader reader(bytes);
   EXPECT_EQ(reader.NextValue(), TQSValueType::Null);
   EXPECT_TRUE(reader.EndOfList());
   EXPECT_EQ(reader.ReadValue(), TQSValueType::Null);
