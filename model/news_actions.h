@@ -1,0 +1,63 @@
+// model/news_actions.h: TNewsActions, the actions a node applies to news arriving in it.
+//
+// This is the stored record; the actions are run by the news-action engine. The node writes
+// it as Ident "ACTIONS" followed by a List holding these named values in this order, each
+// left out at its default (so a record with nothing chosen is an empty list):
+//
+//   F_READ B, F_FLAG B, F_OFFLINEHTML B, F_WATCH B, F_DELETED B, CG_COLORS B, CG_NAME T,
+//   SF_SHOWPOPUP B, SF_SUMMARY B, SF_SHOWTICKER B, SF_PLAYSOUND B, SF_PLAYSOUNDFILENAME T,
+//   SF_PRONOUNCE B, ENC_DOWNLOAD B, FAV_COPY B, FAV_NAME G, OUT_COPY B, OUT_NAME G,
+//   EMAIL_SEND B, EMAIL_TO T, EMAIL_ASATT B, PRN_MESSAGE B, PRG_RUN B, PRG_COMMAND T,
+//   PRG_MIN B, PRG_WAIT B
+//
+// (B True, T Utf8String, G Binary GUID.) Older files keep the pop-up switches in a node-level
+// integer "FLAGS": bit 0 ShowPopup, bit 1 ShowSummary, bit 2 ShowTicker.
+#pragma once
+
+#include "model/base/guid.h"
+
+#include <string>
+
+namespace qs {
+
+class TQSReader;
+class TQSWriter;
+
+struct TNewsActions {
+  bool SetRead = false;
+  bool SetFlag = false;
+  bool SetOfflineHTML = false;
+  bool SetWatch = false;
+  bool SetDeleted = false;
+  bool ShowPopup = false;
+  bool ShowSummary = false;
+  bool ShowTicker = false;
+  bool Pronounce = false;
+  bool PlaySound = false;
+  std::string PlaySoundFileName;
+  bool ColorUse = false;
+  std::string ColorGroup;
+  bool AttDownload = false;
+  bool FavCopy = false;
+  TGuid FavTarget;
+  bool OutCopy = false;
+  TGuid OutTarget;
+  bool EmailSend = false;
+  std::string EmailAddress;
+  bool EmailAsAttachment = false;
+  bool PrintMessage = false;
+  bool PrgRun = false;
+  std::string PrgCommand;
+  bool PrgRunMinimized = false;
+  bool PrgWait = false;
+
+  void Reset() { *this = TNewsActions{}; }
+  // Write writes the List that follows "ACTIONS".
+  void Write(TQSWriter& writer) const;
+  // ReadProperty handles the node-level names "ACTIONS" and "FLAGS"; false for any other.
+  bool ReadProperty(const std::string& name, TQSReader& reader);
+
+  friend bool operator==(const TNewsActions&, const TNewsActions&) = default;
+};
+
+} // namespace qs

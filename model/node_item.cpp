@@ -1,0 +1,587 @@
+// model/node_item.cpp: the base node: update state machine, schedule tests, matching,
+// hints and the stored TNodeItem sequence.
+#include "model/node_item.h"
+
+#include "model/base/exception.h"
+#include "model/base/format.h"
+#include "model/clock.h"
+#include "model/folder.h"
+#include "model/model_options.h"
+#include "model/model_roots.h"
+#include "model/value_stream_helpers.h"
+#include "storage/filer/qs_reader.h"
+#include "storage/filer/qs_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qs {
+
+TNodeItem::TNodeItem() = default;
+
+TNodeItem::~TNodeItem() {
+  if (fUpdateThread) {
+    fUpdateThread->Stop(true);
+  }
+  if (DeleteFileOnFree && !FileName.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(NodeFilePath(), ignored);
+  }
+}
+
+// --- Notifications -----------------------------------------------------------------------
+
+TMessageParam TNodeItem::Notify(TMessageId id, TMessageParam lParam) const {
+  INotifier* notifier = Notifier();
+  if (notifier == nullptr) {
+    return 0;
+  }
+  return notifier->Send(id, ToParam(const_cast<TNodeItem*>(this)), lParam);
+}
+
+void TNodeItem::NotifyNewsArrived() {
+  if (INewsArrivalActions* actions = Roots().ArrivalActions()) {
+    actions->NotifyArrival(*this);
+  }
+  Notify(msg::kNewsArrived);
+}
+
+// --- Update state machine ------------------------------------------------------------------
+
+void TNodeItem::QueueUpdate() {
+  if (NoUpdate || Roots().ShuttingDown()) {
+    return;
+  }
+  const TUpdateState state = UpdateState();
+  if (state != TUpdateState::Idle && state != TUpdateState::Error) {
+    return;
+  }
+  Roots().WaitingQueue().Add(this);
+  SetUpdateState(TUpdateState::Waiting);
+  SetStatusText("Waiting");
+  NotifyStateChanged();
+  NotifyRepaint();
+}
+
+void TNodeItem::UnqueueUpdate() {
+  if (NoUpdate) {
+    return;
+  }
+  if (IsWaiting()) {
+    Roots().WaitingQueue().Remove(this);
+    SetUpdateState(TUpdateState::Idle);
+    SetStatusText({});
+    NotifyStateChanged();
+    NotifyRepaint();
+  }
+  Schedule.LastChecked = ModelNow();
+}
+
+void TNodeItem::StartUpdate(INotifier* notifier) {
+  if (NoUpdate || Roots().ShuttingDown() || IsUpdating()) {
+    return;
+  }
+  SetNotifier(notifier);
+  SetProgress(-1);
+  UnqueueUpdate();
+  Roots().RunningQueue().Add(this);
+  SetUpdateState(TUpdateState::Updating);
+  fUpdateThread = CreateUpdateThread();
+  SetStatusText("Updating");
+  if (fUpdateThread) {
+    fUpdateThread->Start();
+  }
+  NotifyStateChanged();
+  NotifyRepaint();
+}
+
+void TNodeItem::StopUpdate(bool wait) {
+  if (!IsUpdating()) {
+    return;
+  }
+  SetProgress(-1);
+  if (fUpdateThread) {
+    fUpdateThread->Stop(wait);
+  }
+  NotifyRepaint();
+}
+
+void TNodeItem::UpdateDone() {
+  if (NoUpdate) {
+    return;
+  }
+  SetProgress(-1);
+  fUpdateThread.reset();
+  Roots().RunningQueue().Remove(this);
+  TUpdateState updating = TUpdateState::Updating;
+  fUpdateState.compare_exchange_strong(updating, TUpdateState::Idle);
+  NotifyStateChanged();
+  NotifyRepaint();
+}
+
+void TNodeItem::SetUpdateError() {
+  SetUpdateState(TUpdateState::Error);
+  NotifyStateChanged();
+}
+
+std::string TNodeItem::StatusText() const {
+  std::lock_guard guard(fStatusLock);
+  return fStatusText;
+}
+
+std::string TNodeItem::StatusTextEx() const {
+  std::lock_guard guard(fStatusLock);
+  return fStatusTextEx;
+}
+
+void TNodeItem::SetStatusText(std::string text, std::string textEx) {
+  std::lock_guard guard(fStatusLock);
+  fStatusText = std::move(text);
+  fStatusTextEx = std::move(textEx);
+}
+
+bool TNodeItem::IsUpdateDue(TDateTime now) const {
+  const TUpdateSchedule& schedule = EffectiveSchedule();
+  if (!schedule.Check || IsUpdating() || IsWaiting()) {
+    return false;
+  }
+  return now - Schedule.LastChecked >= schedule.CheckInterval;
+}
+
+bool TNodeItem::IsInBlackout(TDateTime now) {
+  const TUpdateSchedule& blackout = EffectiveBlackout();
+  if (blackout.Blackout) {
+    return true;
+  }
+  if (Schedule.LastUpdated > now) {
+    Schedule.LastUpdated = 0;
+  }
+  const double minutes = std::round((now - Schedule.LastUpdated) * 1440.0);
+  const TDateParts utc = DecodeDateTime(LocalToUtc(now));
+  const uint32_t hourBit = 1u << utc.Hour;
+  // DayOfWeek counts from Sunday = 1; the masks count from Monday = bit 0.
+  const uint32_t dayBit = 1u << ((DayOfWeek(LocalToUtc(now)) + 5) % 7);
+  const auto days = static_cast<uint32_t>(blackout.UserSkipDays | Schedule.SkipDays);
+  const auto hours = static_cast<uint32_t>(blackout.UserSkipHours | Schedule.SkipHours);
+  const int32_t ttl = std::max(blackout.UserTtl, Schedule.Ttl);
+  return (days & dayBit) != 0 || (hours & hourBit) != 0 || (ttl > 0 && minutes < ttl);
+}
+
+// --- Content, matching, display ------------------------------------------------------------
+
+void TNodeItem::ClearContent() {
+  Schedule.LastUpdated = 0;
+  SetModified(true);
+  Notify(msg::kNewsRemoved, 0);
+  Notify(msg::kContentChanged);
+}
+
+void TNodeItem::SetAllRead(const INewsFilter*, const INewsFilter*, bool) {}
+
+int TNodeItem::MatchDegree(const TNodeItem& other) const {
+  return MatchDegreeWith(other, Name == other.Name ? 128 : 0, 64);
+}
+
+int TNodeItem::MatchDegreeWith(const TNodeItem& other, int ownScore, int loneScore) const {
+  if (ClassIdent() != other.ClassIdent()) {
+    return 0;
+  }
+  if (!Guid.IsNull() && Guid == other.Guid) {
+    return 255;
+  }
+  int score = ownScore;
+  const TFolder* parent = Parent();
+  const TFolder* otherParent = other.Parent();
+  if (parent != nullptr && otherParent != nullptr) {
+    const int p = parent->MatchDegree(*otherParent) / 3;
+    if (p == 0 && score != 0) {
+      score = loneScore;
+    } else {
+      score += p;
+    }
+  }
+  return score;
+}
+
+void TNodeItem::AssignFrom(const TNodeItem& source, bool keepLocal) {
+  Name = source.Name;
+  if (source.RemoveDate > source.AddDate) {
+    RemoveDate = source.RemoveDate;
+  }
+  if (!keepLocal && ModelOptions()->SyncNodesProps) {
+    Expanded = source.Expanded;
+    InheritSchedule = source.InheritSchedule;
+    if (!InheritSchedule) {
+      Schedule.Check = source.Schedule.Check;
+      Schedule.CheckAtStart = source.Schedule.CheckAtStart;
+      Schedule.CheckInterval = source.Schedule.CheckInterval;
+    }
+    InheritBlackout = source.InheritBlackout;
+    if (!InheritBlackout) {
+      Schedule.Blackout = source.Schedule.Blackout;
+      Schedule.UserSkipDays = source.Schedule.UserSkipDays;
+      Schedule.UserSkipHours = source.Schedule.UserSkipHours;
+      Schedule.UserTtl = source.Schedule.UserTtl;
+    }
+    Actions.SetRead = source.Actions.SetRead;
+    Actions.SetOfflineHTML = source.Actions.SetOfflineHTML;
+    Actions.AttDownload = source.Actions.AttDownload;
+    Actions.SetFlag = source.Actions.SetFlag;
+    Actions.SetDeleted = source.Actions.SetDeleted;
+    Actions.SetWatch = source.Actions.SetWatch;
+  }
+  SetModified(true);
+}
+
+void TNodeItem::MarkVisited() {
+  LastReadDate = ModelNow();
+  ++ReadCounter;
+}
+
+bool TNodeItem::CanAccept(const TDropObject&) const {
+  return false;
+}
+
+int TNodeItem::GetImageIndex(IImageList*, int frame) {
+  int index = BaseImage;
+  switch (UpdateState()) {
+  case TUpdateState::Updating:
+    if (ImageFrames > 0 && frame > 0) {
+      index = BaseImage + frame % ImageFrames;
+    }
+    break;
+  case TUpdateState::Waiting:
+    index = 6;
+    break;
+  case TUpdateState::Error:
+    index = 5;
+    break;
+  case TUpdateState::Idle:
+    break;
+  }
+  SetCurrentImage(index);
+  return index;
+}
+
+void TNodeItem::SetCurrentImage(int index) {
+  if (index != CurrentImage) {
+    CurrentImage = index;
+    NotifyRepaint();
+  }
+}
+
+THint TNodeItem::GetHint() const {
+  return {Name, {}, {}, {}};
+}
+
+std::string TNodeItem::GetStateText() const {
+  switch (UpdateState()) {
+  case TUpdateState::Waiting:
+    return "Waiting";
+  case TUpdateState::Updating:
+    return "Updating";
+  default:
+    return {};
+  }
+}
+
+void TNodeItem::SetCurrentNews(int, TNewsItem& item) {
+  item.LastSeen = ModelNow();
+  if (NewsGuid != item.Guid) {
+    SetModified(true);
+  }
+  NewsGuid = item.Guid;
+}
+
+void TNodeItem::CollectNews(TNewsList&, const INewsFilter*) {}
+
+// --- Place in the tree ---------------------------------------------------------------------
+
+TFolder* TNodeItem::Parent() const {
+  return fOwner != nullptr ? fOwner->Folder() : nullptr;
+}
+
+int TNodeItem::Depth() const {
+  int depth = 0;
+  for (const TFolder* p = Parent(); p != nullptr; p = p->Parent()) {
+    ++depth;
+  }
+  return depth;
+}
+
+const TNodeItem* TNodeItem::TopFolder() const {
+  const TNodeItem* top = this;
+  while (top->Parent() != nullptr) {
+    top = top->Parent();
+  }
+  return top;
+}
+
+std::string TNodeItem::Path() const {
+  std::string path;
+  for (const TFolder* p = Parent(); p != nullptr; p = p->Parent()) {
+    path.insert(0, "\\" + p->Name);
+  }
+  return path;
+}
+
+const TUpdateSchedule& TNodeItem::EffectiveSchedule() const {
+  const TNodeItem* node = this;
+  while (node->InheritSchedule && node->Parent() != nullptr) {
+    node = node->Parent();
+  }
+  return node->Schedule;
+}
+
+const TUpdateSchedule& TNodeItem::EffectiveBlackout() const {
+  const TNodeItem* node = this;
+  while (node->InheritBlackout && node->Parent() != nullptr) {
+    node = node->Parent();
+  }
+  return node->Schedule;
+}
+
+// --- Stored properties ---------------------------------------------------------------------
+
+void TNodeItem::Reset() {
+  NewsGuid = TGuid();
+  Expanded = false;
+  NoSync = false;
+  Name.clear();
+  NameRtl = false;
+  Style.clear();
+  AddDate = RemoveDate = LastReadDate = 0;
+  ReadCounter = 0;
+  Schedule.Reset();
+  InheritSchedule = false;
+  InheritBlackout = false;
+  Actions.Reset();
+  Columns.SectionsOrder.clear();
+  Columns.SortSection = 0;
+  UseOwnColumns = false;
+  GlobalColumnsGuid = TGuid();
+}
+
+void TNodeItem::WriteProperties(TQSWriter& writer, bool) const {
+  WriteNodeProperties(writer);
+}
+
+void TNodeItem::WriteNodeProperties(TQSWriter& writer) const {
+  writer.WriteTextProp("NAME", Name);
+  writer.WriteBoolProp("NAMERTL", NameRtl);
+  writer.WriteTextProp("STYLE", Style);
+  writer.WriteBoolProp("EXPANDED", Expanded);
+  writer.WriteBoolProp("NOSYNC", NoSync);
+  writer.WriteIdent("ACTIONS");
+  Actions.Write(writer);
+  writer.WriteBoolProp("PSCHEDULE", InheritSchedule);
+  writer.WriteBoolProp("PBLACKOUT", InheritBlackout);
+  writer.WriteFloatProp("ADDDATE", AddDate);
+  writer.WriteFloatProp("REMDATE", RemoveDate);
+  writer.WriteFloatProp("LRDDATE", LastReadDate);
+  writer.WriteIntProp("RDCOUNTER", ReadCounter);
+  writer.WriteBoolProp("USEOWNCOLUMNS", UseOwnColumns);
+  writer.WriteTextProp("GLOBALCCOLUMNSGUID", GlobalColumnsGuid.ToString());
+  writer.WriteGuidProp("NEWSGUID", NewsGuid);
+  Schedule.WriteProperties(writer);
+  writer.WriteTextProp("COLUMNS_SECTIONSORDER", Columns.SectionsOrder);
+  writer.WriteIntProp("COLUMNS_SORTSECTION", Columns.SortSection);
+}
+
+bool TNodeItem::ReadProperty(const std::string& name, TQSReader& reader, bool) {
+  if (name == "NAME") {
+    Name = reader.ReadUtf8();
+  } else if (name == "NAMERTL") {
+    NameRtl = reader.ReadBoolean();
+  } else if (name == "STYLE") {
+    Style = reader.ReadUtf8();
+  } else if (name == "EXPANDED") {
+    Expanded = reader.ReadBoolean();
+  } else if (name == "NOSYNC") {
+    NoSync = reader.ReadBoolean();
+  } else if (name == "PSCHEDULE") {
+    InheritSchedule = reader.ReadBoolean();
+  } else if (name == "PBLACKOUT") {
+    InheritBlackout = reader.ReadBoolean();
+  } else if (name == "ADDDATE") {
+    AddDate = reader.ReadFloat();
+  } else if (name == "REMDATE") {
+    RemoveDate = reader.ReadFloat();
+  } else if (name == "LRDDATE") {
+    LastReadDate = reader.ReadFloat();
+  } else if (name == "RDCOUNTER") {
+    ReadCounter = reader.ReadInteger();
+  } else if (name == "USEOWNCOLUMNS") {
+    UseOwnColumns = reader.ReadBoolean();
+  } else if (name == "GLOBALCCOLUMNSGUID") {
+    GlobalColumnsGuid = TGuid::FromString(reader.ReadUtf8()).value_or(TGuid());
+  } else if (name == "NEWSGUID") {
+    reader.ReadGuid(NewsGuid);
+  } else if (name == "COLUMNS_SECTIONSORDER") {
+    Columns.SectionsOrder = reader.ReadUtf8();
+  } else if (name == "COLUMNS_SORTSECTION") {
+    Columns.SortSection = reader.ReadInteger();
+  } else {
+    return Actions.ReadProperty(name, reader) || Schedule.ReadProperty(name, reader);
+  }
+  return true;
+}
+
+void TNodeItem::WriteNode(TQSWriter& writer, bool inlineProperties, bool full) {
+  writer.WriteListBegin();
+  if (inlineProperties) {
+    WriteProperties(writer, full);
+  } else {
+    SaveNodeFile(full);
+    writer.WriteIdent("FILENAME");
+    writer.WriteUtf8(FileName);
+  }
+  WriteChildren(writer, inlineProperties, full);
+  writer.WriteListEnd();
+}
+
+void TNodeItem::WriteChildren(TQSWriter&, bool, bool) {}
+
+void TNodeItem::ReadNode(TQSReader& reader, bool full) {
+  ReadNamedList(reader, [&](const std::string& name) {
+    if (name == "FILENAME") {
+      FileName = reader.ReadUtf8();
+      const std::string stem = std::filesystem::path(FileName).stem().string();
+      if (auto guid = TGuid::FromString(stem)) {
+        Guid = *guid;
+      }
+      LoadNodeFile(full);
+      return true;
+    }
+    return ReadChild(name, reader, full) || ReadProperty(name, reader, full);
+  });
+}
+
+bool TNodeItem::ReadChild(const std::string&, TQSReader&, bool) {
+  return false;
+}
+
+std::string TNodeItem::NodeFilePath() const {
+  return (std::filesystem::path(Roots().DataFolder()) / "Feeds" / FileName).string();
+}
+
+namespace {
+
+// WriteFileAtomically writes the bytes to a temporary beside the target (its extension
+// changed to .qst), flushes it to disk and renames it over the target, so that the target
+// is only ever replaced by a complete file.
+void WriteFileAtomically(const std::filesystem::path& target, const std::string& bytes) {
+  std::filesystem::path temp = target;
+  temp.replace_extension(".qst");
+  std::error_code error;
+  std::filesystem::create_directories(target.parent_path(), error);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    throw Exception(Format("Cannot create file \"%s\". %s", temp.c_str(),
+                           std::generic_category().message(errno).c_str()));
+  }
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      const int saved = errno;
+      ::close(fd);
+      std::filesystem::remove(temp, error);
+      throw Exception(Format("Error writing file \"%s\". %s", temp.c_str(),
+                             std::generic_category().message(saved).c_str()));
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    std::filesystem::remove(temp, error);
+    throw Exception(Format("Error writing file \"%s\".", temp.c_str()));
+  }
+  std::filesystem::rename(temp, target, error);
+  if (error) {
+    std::filesystem::remove(temp, error);
+    throw Exception(Format("Cannot replace file \"%s\".", target.c_str()));
+  }
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    throw Exception(Format("Cannot open file \"%s\".", path.c_str()));
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) {
+    throw Exception(Format("Error reading file \"%s\".", path.c_str()));
+  }
+  return bytes.str();
+}
+
+// WithStoragePrompt runs a file operation; when it fails, the model's storage prompt (when
+// installed) decides: Retry runs it again, Ignore gives up on the file, Abort ends the
+// program. Without a prompt the error goes on to the caller.
+void WithStoragePrompt(const std::string& path, const std::function<void()>& operation) {
+  for (;;) {
+    try {
+      operation();
+      return;
+    } catch (const Exception& error) {
+      const TStoragePrompt& prompt = Roots().StoragePrompt();
+      if (!prompt) {
+        throw;
+      }
+      switch (prompt(error.Message(), path)) {
+      case TStorageAnswer::Retry:
+        continue;
+      case TStorageAnswer::Ignore:
+        return;
+      case TStorageAnswer::Abort:
+        throw EStorageAbort();
+      }
+    }
+  }
+}
+
+} // namespace
+
+void TNodeItem::SaveNodeFile(bool full) {
+  if (FileName.empty()) {
+    if (Guid.IsNull()) {
+      Guid = TGuid::NewGuid();
+    }
+    FileName = Guid.ToString() + ".qsn";
+  }
+  if (!full) {
+    return;
+  }
+  WithStoragePrompt(NodeFilePath(), [&] {
+    TQSWriter writer;
+    writer.WriteListBegin();
+    WriteProperties(writer, true);
+    writer.WriteListEnd();
+    WriteFileAtomically(NodeFilePath(), writer.Data());
+    SetModified(false);
+  });
+}
+
+void TNodeItem::LoadNodeFile(bool full) {
+  WithStoragePrompt(NodeFilePath(), [&] {
+    const std::string bytes = ReadWholeFile(NodeFilePath());
+    TQSReader reader(bytes);
+    FullyLoaded = full;
+    Reset();
+    ReadNamedList(reader,
+                  [&](const std::string& name) { return ReadProperty(name, reader, full); });
+  });
+}
+
+} // namespace qs
