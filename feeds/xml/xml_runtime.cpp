@@ -2,8 +2,11 @@
 // per-thread message sinks of the XML service.
 #include "feeds/xml/xml_runtime.h"
 
+#include "model/base/ansi_code_page.h"
 #include "model/base/format.h"
+#include "model/base/unicode.h"
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/uri.h>
@@ -13,6 +16,7 @@
 #include <libxslt/xsltutils.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <iterator>
 #include <mutex>
@@ -113,9 +117,65 @@ void StructuredError(void* userData, xmlErrorPtr error) {
   static_cast<TThreadScope*>(userData)->AddMessage(error->message);
 }
 
+// Windows-1252 is decoded with the program's own table: the system converter refuses the
+// five bytes the code page leaves undefined and would fail a whole feed over one of them.
+int AnsiToUtf8Chunk(unsigned char* out, int* outLength, const unsigned char* in, int* inLength) {
+  int read = 0;
+  int written = 0;
+  std::string character;
+  while (read < *inLength) {
+    character.clear();
+    AppendUtf8(character, AnsiToUnicode(in[read]));
+    if (written + static_cast<int>(character.size()) > *outLength)
+      break;
+    std::copy(character.begin(), character.end(), out + written);
+    written += static_cast<int>(character.size());
+    ++read;
+  }
+  *inLength = read;
+  *outLength = written;
+  return written;
+}
+
+// Utf8ToAnsiChunk stops with -2 at a character the code page lacks, so that libxml2 writes
+// a character reference for it.
+int Utf8ToAnsiChunk(unsigned char* out, int* outLength, const unsigned char* in, int* inLength) {
+  static const std::array<char32_t, 256> table = [] {
+    std::array<char32_t, 256> codes{};
+    for (int byte = 0; byte < 256; ++byte)
+      codes[byte] = AnsiToUnicode(static_cast<unsigned char>(byte));
+    return codes;
+  }();
+  const std::string_view text(reinterpret_cast<const char*>(in), static_cast<size_t>(*inLength));
+  size_t read = 0;
+  int written = 0;
+  int result = 0;
+  while (read < text.size() && written < *outLength) {
+    const unsigned char lead = in[read];
+    const size_t need = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (read + need > text.size())
+      break; // an incomplete character waits for the next chunk
+    size_t next = read;
+    const char32_t c = DecodeUtf8(text, next);
+    const auto found = std::find(table.begin(), table.end(), c);
+    if (found == table.end()) {
+      result = -2;
+      break;
+    }
+    out[written++] = static_cast<unsigned char>(found - table.begin());
+    read = next;
+  }
+  *inLength = static_cast<int>(read);
+  *outLength = written;
+  return result < 0 ? result : written;
+}
+
 void InitialiseOnce() {
   xmlInitParser();
   xmlSetExternalEntityLoader(ExternalEntityLoader);
+  // Registered handlers live until the process ends.
+  xmlNewCharEncodingHandler("WINDOWS-1252", AnsiToUtf8Chunk, Utf8ToAnsiChunk);
+  xmlAddEncodingAlias("WINDOWS-1252", "CP1252");
   xsltInit();
   xsltSetGenericErrorFunc(nullptr, XsltGenericError);
   xsltSecurityPrefsPtr prefs = xsltNewSecurityPrefs();

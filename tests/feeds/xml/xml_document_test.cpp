@@ -144,19 +144,27 @@ TEST(XmlDocumentTest, EncodingComesFromByteOrderMarkAndDeclaration) {
   struct Case {
     const char* name;
     std::string bytes;
+    std::string text;
   };
+  const std::string cafe = "caf\xC3\xA9";
   const Case cases[] = {
-      {"no declaration", "<a>caf\xC3\xA9</a>"},
-      {"UTF-8 byte-order mark", "\xEF\xBB\xBF<a>caf\xC3\xA9</a>"},
-      {"ISO-8859-1 declared", "<?xml version='1.0' encoding='ISO-8859-1'?><a>caf\xE9</a>"},
-      {"windows-1252 declared", "<?xml version='1.0' encoding='windows-1252'?><a>caf\xE9</a>"},
-      {"UTF-16LE byte-order mark", std::string("\xFF\xFE<\0a\0>\0c\0a\0f\0\xE9\0<\0/\0a\0>\0", 24)},
-      {"UTF-16BE byte-order mark", std::string("\xFE\xFF\0<\0a\0>\0c\0a\0f\0\xE9\0<\0/\0a\0>", 24)},
+      {"no declaration", "<a>caf\xC3\xA9</a>", cafe},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF<a>caf\xC3\xA9</a>", cafe},
+      {"ISO-8859-1 declared", "<?xml version='1.0' encoding='ISO-8859-1'?><a>caf\xE9</a>", cafe},
+      {"UTF-16LE byte-order mark", std::string("\xFF\xFE<\0a\0>\0c\0a\0f\0\xE9\0<\0/\0a\0>\0", 24),
+       cafe},
+      {"UTF-16BE byte-order mark", std::string("\xFE\xFF\0<\0a\0>\0c\0a\0f\0\xE9\0<\0/\0a\0>", 24),
+       cafe},
+      // The five bytes Windows-1252 leaves undefined become the C1 controls of that value
+      // instead of failing the whole document.
+      {"windows-1252 declared",
+       "<?xml version='1.0' encoding='windows-1252'?><a>caf\xE9 \x80\x96\x81\x9D</a>",
+       cafe + " \xE2\x82\xAC\xE2\x80\x93\xC2\x81\xC2\x9D"},
   };
   for (const Case& c : cases) {
     TXmlDocument doc;
     ASSERT_TRUE(doc.Load(c.bytes)) << c.name << ": " << doc.ParseError().Reason;
-    EXPECT_EQ(doc.DocumentElement().Text(), "caf\xC3\xA9") << c.name;
+    EXPECT_EQ(doc.DocumentElement().Text(), c.text) << c.name;
   }
 }
 

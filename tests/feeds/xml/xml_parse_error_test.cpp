@@ -140,8 +140,11 @@ TEST(XmlParseErrorTest, PositionsCountInputBytesInEveryEncoding) {
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>caf\xE9 \xE9t\xE9 &nbsp;</a>";
   const std::string bom8 = "\xEF\xBB\xBF<a>caf\xC3\xA9 &nbsp;</a>";
   const std::string wide = utf16le(u"<a>caf\u00E9 \U0001F600 &nbsp;</a>");
+  const std::string ansi =
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<a>\x80\x81\x96 &nbsp;</a>";
   const Case cases[] = {
       {"ISO-8859-1", latin1, latin1.find('&')},
+      {"windows-1252", ansi, ansi.find('&')},
       {"UTF-8 with byte-order mark", bom8, bom8.find('&')},
       {"UTF-16LE with byte-order mark", wide,
        2 + 2 * std::u16string_view(u"<a>caf\u00E9 \U0001F600 ").size()},

@@ -81,6 +81,10 @@ TEST(XslStylesheetTest, TextResultHonoursTheOutputSettings) {
   EXPECT_EQ(CompileText(Sheet(body, "<xsl:output method='xml' encoding='ISO-8859-1'/>"))
                 .TransformToText(source),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<p>caf\xE9</p>\n");
+  // Characters the output encoding lacks become character references.
+  EXPECT_EQ(CompileText(Sheet(body, "<xsl:output method='xml' encoding='windows-1252'/>"))
+                .TransformToText(Parse("<a>\xE2\x82\xAC \xE2\x86\x92</a>")),
+            "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<p>\x80 &#8594;</p>\n");
   EXPECT_EQ(CompileText(Sheet(body, "<xsl:output method='xml' omit-xml-declaration='yes'/>"))
                 .TransformToText(source),
             "<p>caf\xC3\xA9</p>\n");
