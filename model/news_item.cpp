@@ -2,8 +2,11 @@
 #include "model/news_item.h"
 
 #include "model/base/notifier.h"
+#include "model/base/unicode.h"
 #include "model/news_container.h"
 #include "model/news_list.h"
+#include "presentation/text/html_text.h"
+#include "presentation/text/text_util.h"
 
 namespace qs {
 
@@ -190,6 +193,29 @@ void TNewsItem::DownloadAttachments(int flags) {
   if (container != nullptr && !Attachments.empty()) {
     container->DownloadAttachments(*this, flags);
   }
+}
+
+namespace {
+
+std::string PlainText(const std::string& html) {
+  return std::string(Trim(HtmlToText(html)));
+}
+
+} // namespace
+
+std::string TNewsItem::DisplayTitle(bool titleOnly) const {
+  if (titleOnly || !Title.empty()) {
+    return PlainText(Title);
+  }
+  std::string text = PlainText(Description);
+  if (Utf16Length(text) > 100) {
+    text = TruncateUtf16(text, 97) + "...";
+  }
+  return text;
+}
+
+std::string TNewsItem::DescriptionPreview() const {
+  return TruncateUtf16(PlainText(Description), 400);
 }
 
 int TNewsItem::ListIcon() const {

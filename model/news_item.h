@@ -98,6 +98,12 @@ public:
   // DownloadAttachments asks the container to hand the attachments to the download manager.
   void DownloadAttachments(int flags);
 
+  // DisplayTitle is the title as plain text; without a title (and unless titleOnly), the
+  // description as plain text, cut to 97 UTF-16 units plus "..." when over 100.
+  std::string DisplayTitle(bool titleOnly = false) const;
+  // DescriptionPreview is the description as plain text, cut to 400 UTF-16 units.
+  std::string DescriptionPreview() const;
+
   // ListIcon: 16 with a description, 18 without, plus 1 when unread.
   int ListIcon() const;
 
