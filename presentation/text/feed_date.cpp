@@ -26,8 +26,17 @@ struct TOffset {
   int Hours, Minutes;
 };
 
+// WallClockSeconds reads calendar parts as if they were UTC, in seconds since 1970. The
+// arithmetic is done here in seconds because a day count before 1899-12-30 keeps its time
+// of day as a positive fraction and so cannot be shifted by adding or subtracting.
+double WallClockSeconds(const TDateParts& p) {
+  return (EncodeDate(p.Year, p.Month, p.Day) - kUnixEpochDays) * kSecondsPerDay + p.Hour * 3600.0 +
+         p.Minute * 60.0 + p.Second + p.Millisecond / 1000.0;
+}
+
 TOffset OffsetAt(TDateTime local) {
-  const int minutes = UtcOffsetMinutes(local);
+  const double seconds = WallClockSeconds(DecodeDateTime(local)) - DateTimeToUnix(local);
+  const int minutes = static_cast<int>(std::lround(seconds / 60.0));
   return {minutes >= 0 ? '+' : '-', std::abs(minutes) / 60, std::abs(minutes) % 60};
 }
 
@@ -91,8 +100,7 @@ public:
   TDateTime ToLocal(const TDateParts& parts, int offsetMinutes) const {
     if (!IsValidDate(parts.Year, parts.Month, parts.Day))
       Fail();
-    const TDateTime utc = EncodeDateTime(parts) - offsetMinutes / 1440.0;
-    return UtcToLocal(utc);
+    return UnixToDateTime(WallClockSeconds(parts) - offsetMinutes * 60.0);
   }
 
   static std::vector<std::string_view> Split(std::string_view text, char separator) {
