@@ -1,7 +1,10 @@
 // app/cli/cli_options.cpp: parsing the command line of quillstream-cli.
 #include "app/cli/cli_options.h"
 
+#include "app/cli/cli_command.h"
+
 #include "model/base/exception.h"
+#include "model/base/format.h"
 
 namespace qs::cli {
 
@@ -38,15 +41,22 @@ TCliOptions ParseCliOptions(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "Usage: quillstream-cli [--data DIR] COMMAND [ARGUMENTS...]\n"
-         "       quillstream-cli --version | --help\n"
-         "\n"
-         "The headless front end of Quillstream, the desktop news aggregator.\n"
-         "\n"
-         "Options:\n"
-         "  --data DIR     use DIR as the data folder instead of the configured one\n"
-         "  --version      print the version and exit\n"
-         "  --help         print this help and exit\n";
+  std::string usage = "Usage: quillstream-cli [--data DIR] COMMAND [ARGUMENTS...]\n"
+                      "       quillstream-cli --version | --help\n"
+                      "\n"
+                      "The headless front end of Quillstream, the desktop news aggregator.\n"
+                      "\n"
+                      "Commands:\n";
+  for (const TCliCommand& command : CliCommands())
+    usage += Format("  %-10s %s\n", command.Name, command.Summary);
+  usage += "\n"
+           "Options:\n"
+           "  --data DIR     use DIR as the data folder instead of the configured one\n"
+           "  --version      print the version and exit\n"
+           "  --help         print this help and exit\n"
+           "\n"
+           "Run 'quillstream-cli help COMMAND' for a command's arguments.\n";
+  return usage;
 }
 
 } // namespace qs::cli
