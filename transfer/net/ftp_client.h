@@ -62,7 +62,8 @@ public:
   // Connect opens the connection and logs in; a refused login fails with a message.
   void Connect();
 
-  // Size is the size of a remote file as the server reports it, or -1 when it does not.
+  // Size is the size of a remote file as the server reports it, or -1 when the server does
+  // not say; a file that does not exist fails with a message.
   std::int64_t Size(const std::string& path);
 
   // Retrieve copies a remote file into `sink`.

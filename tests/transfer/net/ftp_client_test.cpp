@@ -70,6 +70,8 @@ TEST_F(FtpClientTest, SizeOfRemoteFiles) {
   fClient.Connect();
   EXPECT_EQ(fClient.Size("pub/big.bin"), 200000);
   EXPECT_EQ(fClient.Size("/pub/feeds.opml"), 7);
+  ExpectNetError([&] { fClient.Size("pub/none.xml"); }, TNetErrorKind::Protocol,
+                 "The file was not found on 127.0.0.1");
 }
 
 TEST_F(FtpClientTest, RetrievesAFileWithProgress) {
