@@ -574,14 +574,15 @@ void TNodeItem::SaveNodeFile(bool full) {
 }
 
 void TNodeItem::LoadNodeFile(bool full) {
-  WithStoragePrompt(NodeFilePath(), [&] {
-    const std::string bytes = ReadWholeFile(NodeFilePath());
-    TQSReader reader(bytes);
-    FullyLoaded = full;
-    Reset();
-    ReadNamedList(reader,
-                  [&](const std::string& name) { return ReadProperty(name, reader, full); });
-  });
+  WithStoragePrompt(NodeFilePath(),
+                    [&] { ReadNodeFileBytes(ReadWholeFile(NodeFilePath()), full); });
+}
+
+void TNodeItem::ReadNodeFileBytes(std::string_view bytes, bool full) {
+  TQSReader reader(bytes);
+  FullyLoaded = full;
+  Reset();
+  ReadNamedList(reader, [&](const std::string& name) { return ReadProperty(name, reader, full); });
 }
 
 } // namespace qs

@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace qs {
 
@@ -105,6 +106,9 @@ public:
   virtual void SaveNodeFile(bool full);
   // LoadNodeFile reads the node file; a missing or broken file raises an Exception.
   virtual void LoadNodeFile(bool full);
+  // ReadNodeFileBytes reads the properties of a node file held in memory (List, Reset,
+  // named values, Null); a damaged file raises EReadError.
+  void ReadNodeFileBytes(std::string_view bytes, bool full);
   // NodeFilePath is the node file inside the model's data folder.
   std::string NodeFilePath() const;
 
