@@ -8,7 +8,8 @@
 #include "model/clock.h"
 #include "model/news_container.h"
 
-#include <map>
+#include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace qs {
@@ -19,7 +20,8 @@ namespace {
 class TStoredIndex {
 public:
   TStoredIndex(const std::vector<TNewsItemPtr>& stored, const TNewsCompare& compare)
-      : fCompare(compare) {
+      : fCompare(compare), fStored(stored) {
+    fById.reserve(stored.size());
     long rank = 0;
     for (const TNewsItemPtr& item : stored) {
       Enter(item.get(), rank++);
@@ -29,10 +31,16 @@ public:
   // Find is the stored item that IsSameNews would find first in the list, or null.
   TNewsItem* Find(const TNewsItem& fetched) const {
     if (fetched.MessageId.empty()) {
-      // Without an ID every stored item is a candidate: compare in list order.
-      for (const auto& [rank, item] : fByRank) {
+      // Without an ID every stored item is a candidate: compare in list order, the items
+      // added by this merge (at the front) first.
+      for (auto added = fAdded.rbegin(); added != fAdded.rend(); ++added) {
+        if (IsSameNews(fetched, **added, fCompare)) {
+          return *added;
+        }
+      }
+      for (const TNewsItemPtr& item : fStored) {
         if (IsSameNews(fetched, *item, fCompare)) {
-          return item;
+          return item.get();
         }
       }
       return nullptr;
@@ -40,7 +48,7 @@ public:
     long bestRank = 0;
     TNewsItem* best = nullptr;
     if (const auto found = fById.find(LowerAscii(fetched.MessageId)); found != fById.end()) {
-      std::tie(bestRank, best) = *found->second.begin();
+      std::tie(bestRank, best) = found->second.front();
     }
     // A stored item without an ID can still be the same by the compared fields; only one
     // that stands before the ID match matters.
@@ -56,50 +64,57 @@ public:
   }
 
   // AddFront enters an item that was just inserted at the front of the list.
-  void AddFront(TNewsItem* item) { Enter(item, --fFrontRank); }
+  void AddFront(TNewsItem* item) {
+    fAdded.push_back(item);
+    Enter(item, --fFrontRank);
+  }
 
   // Changed re-enters an item whose message ID may have changed (oldId: before).
   void Changed(TNewsItem* item, const std::string& oldId) {
-    if (LowerAscii(oldId) == LowerAscii(item->MessageId)) {
+    const std::string oldKey = LowerAscii(oldId);
+    if (oldKey == LowerAscii(item->MessageId)) {
       return;
     }
-    const long rank = fRankOf.at(item);
-    Leave(rank, oldId);
+    long rank = 0;
+    TRanked& entries = oldKey.empty() ? fWithoutId : fById[oldKey];
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+      if (entry->second == item) {
+        rank = entry->first;
+        entries.erase(entry);
+        break;
+      }
+    }
+    if (!oldKey.empty() && entries.empty()) {
+      fById.erase(oldKey);
+    }
     Enter(item, rank);
   }
 
 private:
-  void Enter(TNewsItem* item, long rank) {
-    fRankOf[item] = rank;
-    fByRank.emplace(rank, item);
-    if (item->MessageId.empty()) {
-      fWithoutId.emplace(rank, item);
-    } else {
-      fById[LowerAscii(item->MessageId)].emplace(rank, item);
-    }
+  // TRanked holds items in rank order (list order).
+  using TRanked = std::vector<std::pair<long, TNewsItem*>>;
+
+  static void Insert(TRanked& entries, long rank, TNewsItem* item) {
+    const auto at =
+        std::lower_bound(entries.begin(), entries.end(), std::pair{rank, item},
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    entries.insert(at, {rank, item});
   }
 
-  void Leave(long rank, const std::string& id) {
-    fByRank.erase(rank);
-    if (id.empty()) {
-      fWithoutId.erase(rank);
-      return;
-    }
-    const auto found = fById.find(LowerAscii(id));
-    if (found != fById.end()) {
-      found->second.erase(rank);
-      if (found->second.empty()) {
-        fById.erase(found);
-      }
+  void Enter(TNewsItem* item, long rank) {
+    if (item->MessageId.empty()) {
+      Insert(fWithoutId, rank, item);
+    } else {
+      Insert(fById[LowerAscii(item->MessageId)], rank, item);
     }
   }
 
   const TNewsCompare& fCompare;
+  const std::vector<TNewsItemPtr>& fStored;
+  std::vector<TNewsItem*> fAdded;
   long fFrontRank = 0;
-  std::unordered_map<TNewsItem*, long> fRankOf;
-  std::map<long, TNewsItem*> fByRank;
-  std::map<long, TNewsItem*> fWithoutId;
-  std::unordered_map<std::string, std::map<long, TNewsItem*>> fById;
+  TRanked fWithoutId;
+  std::unordered_map<std::string, TRanked> fById;
 };
 
 } // namespace
@@ -109,12 +124,15 @@ int TNewsContainer::Merge(TNewsList& fetched, TNewsList* collect, const TNewsCom
   const std::vector<TNewsItemPtr> incoming = fetched.Items();
   int newCount = 0;
   TNewsList::TGuard guard(fNews);
-  const std::vector<TNewsItemPtr> stored = fNews.Items();
-  TStoredIndex index(search == TMergeSearch::Indexed ? stored : std::vector<TNewsItemPtr>{},
-                     compare);
+  std::vector<TNewsItemPtr> stored;
+  std::optional<TStoredIndex> index;
+  if (search == TMergeSearch::Indexed) {
+    stored = fNews.Items();
+    index.emplace(stored, compare);
+  }
   const auto findStored = [&](const TNewsItem& item) -> TNewsItem* {
-    if (search == TMergeSearch::Indexed) {
-      return index.Find(item);
+    if (index) {
+      return index->Find(item);
     }
     return fNews
         .FindFirst([&](const TNewsItem& candidate) { return IsSameNews(item, candidate, compare); })
@@ -130,8 +148,8 @@ int TNewsContainer::Merge(TNewsList& fetched, TNewsList* collect, const TNewsCom
       } else {
         AddNews(item, true, item->Received);
         LastNewArrival = ModelNow();
-        if (search == TMergeSearch::Indexed) {
-          index.AddFront(item.get());
+        if (index) {
+          index->AddFront(item.get());
         }
       }
       ++newCount;
@@ -141,8 +159,8 @@ int TNewsContainer::Merge(TNewsList& fetched, TNewsList* collect, const TNewsCom
     if (UpdateFrom(*found, *item)) {
       fNews.Thread(*found);
     }
-    if (search == TMergeSearch::Indexed) {
-      index.Changed(found, oldId);
+    if (index) {
+      index->Changed(found, oldId);
     }
     if (found->IsSyncMarked()) {
       ClearSyncMark(*found);
