@@ -151,16 +151,20 @@ TDateTime Today() {
   return std::floor(Now());
 }
 
+// Day counts before the epoch keep their time of day as a positive fraction, so instants
+// are compared and shifted as milliseconds, never by adding day counts.
+constexpr int64_t kUnixEpochMs = static_cast<int64_t>(kUnixEpochDays) * 86400000;
+
 TDateTime UtcToLocal(TDateTime utc) {
-  return UnixToDateTime((utc - kUnixEpochDays) * kSecondsPerDay);
+  return UnixToDateTime(static_cast<double>(ToMilliseconds(utc) - kUnixEpochMs) / 1000.0);
 }
 
 TDateTime LocalToUtc(TDateTime local) {
-  return DateTimeToUnix(local) / kSecondsPerDay + kUnixEpochDays;
+  return FromMilliseconds(std::llround(DateTimeToUnix(local) * 1000.0) + kUnixEpochMs);
 }
 
 int UtcOffsetMinutes(TDateTime local) {
-  return static_cast<int>(std::lround((local - LocalToUtc(local)) * 1440.0));
+  return static_cast<int>((ToMilliseconds(local) - ToMilliseconds(LocalToUtc(local))) / 60000);
 }
 
 } // namespace qs

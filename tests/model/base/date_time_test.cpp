@@ -88,6 +88,19 @@ TEST_F(DateTimeTest, LocalConversionsFollowSummerTime) {
   EXPECT_NEAR(DateTimeToUnix(UnixToDateTime(1700000000.25)), 1700000000.25, 1e-6);
 }
 
+TEST_F(DateTimeTest, ConversionsBeforeTheEpochShiftTheInstantNotTheDayCount) {
+  // 1899-12-29 23:30 UTC: a negative day count whose time of day counts forward.
+  const TDateTime utc = EncodeDateTime({1899, 12, 29, 23, 30, 0, 0});
+  const TDateParts local = DecodeDateTime(UtcToLocal(utc));
+  // Berlin was on CET (+1:00) by then; the day must move forward, not back.
+  EXPECT_EQ(local.Day, 30);
+  EXPECT_EQ(local.Hour, 0);
+  EXPECT_EQ(local.Minute, 30);
+  EXPECT_NEAR(LocalToUtc(UtcToLocal(utc)), utc, 1e-9);
+  // Before 1893 Berlin kept local mean time, +0:53:28.
+  EXPECT_EQ(UtcOffsetMinutes(EncodeDateTime({1850, 6, 1, 12, 0, 0, 0})), 53);
+}
+
 TEST_F(DateTimeTest, NowAgreesWithTheSystemClock) {
   const double unixNow = static_cast<double>(std::time(nullptr));
   EXPECT_NEAR(DateTimeToUnix(Now()), unixNow, 2.0);
