@@ -1,0 +1,322 @@
+// storage/database.cpp: loading and saving tree files and node files with the storage
+// prompt, the checks on node file names read from files, and FlushToDisk.
+#include "storage/database.h"
+
+#include "model/base/format.h"
+#include "model/news_container.h"
+#include "storage/filer/qs_reader.h"
+#include "storage/filer/qs_writer.h"
+#include "storage/safe_file.h"
+
+#include <algorithm>
+#include <system_error>
+#include <unordered_set>
+
+namespace qs {
+namespace {
+
+// TRange is a run of bytes to be cut out of a stream.
+struct TRange {
+  size_t Begin, End;
+};
+
+void WalkValue(TQSReader& reader, bool dropAll, std::vector<TRange>& cuts);
+
+// WalkElement walks one element of a list: a FILENAME pair is checked (and marked for
+// cutting when its value is not a node file name, or when every one is dropped); any other
+// value is walked.
+void WalkElement(TQSReader& reader, bool dropAll, std::vector<TRange>& cuts) {
+  if (reader.NextValue() != TQSValueType::Ident) {
+    WalkValue(reader, dropAll, cuts);
+    return;
+  }
+  const size_t begin = reader.Position();
+  if (reader.ReadIdent() != "FILENAME" || reader.EndOfList()) {
+    return;
+  }
+  bool keep = !dropAll;
+  try {
+    keep = keep && IsNodeFileName(reader.ReadUtf8());
+  } catch (const EReadError& error) {
+    if (std::string_view(error.what()) != kInvalidPropertyValue) {
+      throw;
+    }
+    keep = false; // a FILENAME that is not a text (already skipped)
+  }
+  if (!keep) {
+    cuts.push_back({begin, reader.Position()});
+  }
+}
+
+void WalkValue(TQSReader& reader, bool dropAll, std::vector<TRange>& cuts) {
+  if (reader.NextValue() != TQSValueType::List) {
+    reader.SkipValue();
+    return;
+  }
+  TQSReader::TNesting nesting(reader);
+  reader.ReadValue();
+  while (!reader.EndOfList()) {
+    WalkElement(reader, dropAll, cuts);
+  }
+  reader.ReadListEnd();
+}
+
+// DropFileNames cuts the FILENAME pairs whose value is not "{GUID}.qsn" (with dropAll,
+// every one) out of a tree file, so that no name read from a file leads outside Feeds/: such
+// a node is read without a node file and gets a fresh name when it is saved. A damaged
+// stream is left to the real read, which reports it. Returns how many pairs were cut.
+size_t DropFileNames(std::string& bytes, bool dropAll) {
+  std::vector<TRange> cuts;
+  try {
+    TQSReader reader(bytes);
+    while (!reader.AtEnd()) {
+      WalkElement(reader, dropAll, cuts);
+    }
+  } catch (const EReadError&) {
+  }
+  for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+    bytes.erase(cut->Begin, cut->End - cut->Begin);
+  }
+  return cuts.size();
+}
+
+bool IsRegularFile(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+} // namespace
+
+// TPhase marks what the database is doing for as long as it lives, so the prompt knows
+// whether a failure is a read or a write.
+class TDatabase::TPhase {
+public:
+  TPhase(TDatabase& database, TStorageOperation operation)
+      : fDatabase(database), fSaved(database.fOperation) {
+    database.fOperation = operation;
+  }
+  ~TPhase() { fDatabase.fOperation = fSaved; }
+  TPhase(const TPhase&) = delete;
+  TPhase& operator=(const TPhase&) = delete;
+
+private:
+  TDatabase& fDatabase;
+  TStorageOperation fSaved;
+};
+
+std::string TStorageProblem::Text() const {
+  std::string text = Message + "\r\nFile: " + Path;
+  if (!BadCopy.empty()) {
+    text += "\r\nA copy of the file was kept as " + BadCopy + ".";
+  }
+  return text;
+}
+
+void ForEachNode(TFolder& root, const std::function<void(TNodeItem&)>& visit) {
+  visit(root);
+  root.ForEach(
+      [&](TNodeItem& node) {
+        visit(node);
+        return true;
+      },
+      true);
+}
+
+TDatabase::TDatabase(std::filesystem::path dataFolder, TDatabaseHooks hooks)
+    : fDataFolder(std::move(dataFolder)), fHooks(std::move(hooks)) {
+  Roots().SetDataFolder(fDataFolder.string());
+  Roots().SetStoragePrompt(
+      [this](const std::string& message, const std::string& path) { return Ask(message, path); });
+}
+
+TDatabase::~TDatabase() {
+  Roots().SetStoragePrompt({});
+}
+
+TStorageAnswer TDatabase::Ask(const std::string& message, const std::string& path) {
+  TStorageProblem problem{message, path, fOperation, {}};
+  if (fOperation == TStorageOperation::Read && !fImporting) {
+    problem.BadCopy = CopyAside(path).string();
+  }
+  TStorageAnswer answer = TStorageAnswer::Ignore;
+  if (fHooks.Prompt) {
+    answer = fHooks.Prompt(problem);
+  } else if (fOperation == TStorageOperation::Write) {
+    throw Exception(problem.Text());
+  }
+  if (answer == TStorageAnswer::Ignore) {
+    fWarnings.push_back(problem.Text());
+    if (fOperation == TStorageOperation::Read) {
+      fDamaged.insert(path);
+    }
+  }
+  return answer;
+}
+
+bool TDatabase::WithPrompt(const std::filesystem::path& path, TStorageOperation operation,
+                           const std::function<void()>& work) {
+  TPhase phase(*this, operation);
+  for (;;) {
+    try {
+      work();
+      return true;
+    } catch (const Exception& error) {
+      switch (Ask(error.Message(), path.string())) {
+      case TStorageAnswer::Retry:
+        continue;
+      case TStorageAnswer::Ignore:
+        return false;
+      case TStorageAnswer::Abort:
+        throw EStorageAbort();
+      }
+    }
+  }
+}
+
+TDatabaseVersion TDatabase::ReadTree(TFolder& root, const std::filesystem::path& path, bool full,
+                                     bool importing) {
+  TDatabaseVersion version;
+  fDamaged.clear();
+  const bool savedImporting = fImporting;
+  fImporting = importing;
+  try {
+    WithPrompt(path, TStorageOperation::Read, [&] {
+      root.Children().Clear();
+      std::string bytes = ReadWholeFile(path);
+      if (const size_t dropped = DropFileNames(bytes, importing); dropped > 0 && !importing) {
+        fWarnings.push_back(
+            Format("%zu node file names in %s were not of the form {GUID}.qsn; those nodes get "
+                   "new node files.",
+                   dropped, path.c_str()));
+      }
+      TQSReader reader(bytes);
+      version = ParseDatabaseVersion(reader.ReadIdent());
+      reader.SetLegacyTexts(version.AtMost(1, 6));
+      if (version.AtMost(1, 7)) {
+        fConversionPending = true;
+      }
+      root.ReadNode(reader, full);
+    });
+  } catch (...) {
+    fImporting = savedImporting;
+    throw;
+  }
+  fImporting = savedImporting;
+  ForEachNode(root, [&](TNodeItem& node) {
+    if (!node.FileName.empty() && fDamaged.count(node.NodeFilePath()) != 0) {
+      node.FullyLoaded = false;
+    }
+  });
+  fDamaged.clear();
+  CheckFileNames(root);
+  return version;
+}
+
+void TDatabase::CheckFileNames(TFolder& root) {
+  std::unordered_set<std::string> claimed;
+  Roots().ForEachRoot(root_set::kAll, [&](TFolder& other) {
+    if (&other != &root) {
+      ForEachNode(other, [&](TNodeItem& node) {
+        if (!node.FileName.empty()) {
+          claimed.insert(node.FileName);
+        }
+      });
+    }
+    return true;
+  });
+  ForEachNode(root, [&](TNodeItem& node) {
+    if (node.FileName.empty() || claimed.insert(node.FileName).second) {
+      return;
+    }
+    fWarnings.push_back(Format("Node \"%s\" named the node file %s of another node; it gets a "
+                               "node file of its own.",
+                               node.Name.c_str(), node.FileName.c_str()));
+    node.FileName.clear();
+    node.Guid = TGuid::NewGuid();
+    node.FullyLoaded = true;
+  });
+}
+
+void TDatabase::LoadDatabase(TFolder& root, const std::filesystem::path& path, bool full) {
+  if (!std::filesystem::exists(path)) {
+    SaveDatabase(root, path, false, true);
+  }
+  const TDatabaseVersion version = ReadTree(root, path, full, false);
+  const auto known = std::find_if(fFiles.begin(), fFiles.end(),
+                                  [&](const auto& entry) { return entry.first == &root; });
+  if (known != fFiles.end()) {
+    known->second = path;
+  } else {
+    fFiles.emplace_back(&root, path);
+  }
+  RunUpgrades(root, path, version, false);
+}
+
+std::filesystem::path TDatabase::DatabaseFileOf(const TFolder& root) const {
+  for (const auto& [folder, path] : fFiles) {
+    if (folder == &root) {
+      return path;
+    }
+  }
+  return {};
+}
+
+void TDatabase::SaveDatabase(TFolder& root, const std::filesystem::path& path,
+                             bool inlineProperties, bool full) {
+  TQSWriter writer;
+  writer.WriteIdent(kDatabaseHeader);
+  // Outside an export the walk only names the node files; they are written below, before
+  // the tree file that names them.
+  root.WriteNode(writer, inlineProperties, inlineProperties && full);
+  if (!inlineProperties) {
+    SaveNodeFiles(root, full);
+    SyncFolder(fDataFolder / kFeedsFolder);
+  }
+  WithPrompt(path, TStorageOperation::Write, [&] { WriteFileAtomically(path, writer.Data()); });
+}
+
+void TDatabase::SaveNodeFiles(TFolder& root, bool full) {
+  ForEachNode(root, [&](TNodeItem& node) {
+    if (full || !IsRegularFile(node.NodeFilePath())) {
+      SaveNodeFile(node);
+    }
+  });
+}
+
+bool TDatabase::SaveNodeFile(TNodeItem& node) {
+  if (!node.FullyLoaded && !node.FileName.empty() && IsRegularFile(node.NodeFilePath())) {
+    return false;
+  }
+  TPhase phase(*this, TStorageOperation::Write);
+  node.SaveNodeFile(true);
+  return true;
+}
+
+void TDatabase::LoadRoots(bool full) {
+  const std::pair<const char*, const char*> folders[] = {
+      {kFeedsFolder, "Can't create feeds folder."}, {"Favicons", "Can't create favicons folder."}};
+  for (const auto& [folder, failure] : folders) {
+    std::error_code error;
+    std::filesystem::create_directories(fDataFolder / folder, error);
+    if (error) {
+      throw Exception(failure);
+    }
+  }
+  TModelRoots& roots = Roots();
+  LoadDatabase(roots.Channels(), PathOf(kChannelsFile), full);
+  LoadDatabase(roots.Outgoing(), PathOf(kOutgoingFile), full);
+  LoadDatabase(roots.MyBlogs(), PathOf(kWeblogsFile), full);
+  LoadDatabase(roots.Favourites(), PathOf(kFavouritesFile), full);
+  LoadDatabase(roots.Views(), PathOf(kViewsFile), full);
+}
+
+void TDatabase::FlushToDisk(bool full) {
+  TModelRoots& roots = Roots();
+  SaveDatabase(roots.Channels(), PathOf(kChannelsFile), false, full);
+  SaveDatabase(roots.Outgoing(), PathOf(kOutgoingFile), false, full);
+  SaveDatabase(roots.MyBlogs(), PathOf(kWeblogsFile), false, full);
+  SaveDatabase(roots.Favourites(), PathOf(kFavouritesFile), false, full);
+  SaveDatabase(roots.Views(), PathOf(kViewsFile), false, full);
+}
+
+} // namespace qs

@@ -1,0 +1,183 @@
+// storage/database.h: TDatabase, the tree files and node files of one data folder: loading
+// and saving the channel trees, FlushToDisk, the upgrade of older files, the storage prompt,
+// and the export and import of a folder as a channel file or a plain text list.
+//
+// Everything is written through safe_file.h, so a target is only ever replaced by a complete
+// file. Node files are written before the tree file that names them, so a tree file never
+// names a node file that a save has not written. A node whose content was not fully read
+// (a tree-only load, or a node file that could not be read and was ignored) never writes its
+// existing file over with less. A file that could not be read is copied aside as
+// "<name>.bad" before the user is asked what to do about it. Layouts: database_format.h.
+//
+// The database installs itself as the model's storage prompt (TModelRoots::SetStoragePrompt)
+// for its lifetime, so node files read and written by the model come through it as well.
+#pragma once
+
+#include "model/base/exception.h"
+#include "model/folder.h"
+#include "model/model_roots.h"
+#include "storage/database_format.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qs {
+
+enum class TStorageOperation { Read, Write };
+
+// TStorageProblem is what the storage prompt shows: a file that could not be read or
+// written.
+struct TStorageProblem {
+  std::string Message; // the error
+  std::string Path;    // the file
+  TStorageOperation Operation = TStorageOperation::Read;
+  std::string BadCopy; // a read's copy of the damaged file ("" when none was made)
+
+  // Text is the prompt's text: "<message>\r\nFile: <path>", and, when a copy was kept,
+  // a line naming it.
+  std::string Text() const;
+};
+
+// TStorageQuestion asks the user to abort, retry or ignore.
+using TStorageQuestion = std::function<TStorageAnswer(const TStorageProblem& problem)>;
+
+// TSmartFolderSpec describes one smart folder of the "My Views" defaults: its criteria are
+// all of its own (AndSet) or any of them; each has a type and, for some, an integer.
+struct TSmartFolderSpec {
+  struct TCriterion {
+    int32_t Type = 0;
+    std::optional<int32_t> Value;
+  };
+  std::string Name;
+  bool AndSet = false;
+  std::vector<TCriterion> Criteria;
+};
+
+// TDatabaseHooks: what the front end and the higher layers lend to the database.
+struct TDatabaseHooks {
+  // Prompt asks about a file that cannot be read or written. Without one, a read error is
+  // ignored (the file copied aside and the problem kept in Warnings) and a write error goes
+  // to the caller as Exception.
+  TStorageQuestion Prompt;
+  // UpdateDialog is the "Database Update" dialog, shown once before older files are
+  // upgraded; false (cancelled) ends the program with EUpdateCancelled. Without one the
+  // upgrade goes ahead.
+  std::function<bool()> UpdateDialog;
+  // MakeSmartFolder builds a smart folder shown syndicated with `source` as its only source
+  // (the "My Views" defaults are added only when it is given).
+  std::function<std::unique_ptr<TNodeItem>(const TSmartFolderSpec& spec, TFolder& source)>
+      MakeSmartFolder;
+  // ConvertSearchChannel turns an old search channel into a smart folder over `source`
+  // (null: nothing to add). Without it, searched.qsw is kept for a later conversion.
+  std::function<std::unique_ptr<TNodeItem>(TNodeItem& searchChannel, TFolder& source)>
+      ConvertSearchChannel;
+  // DecodeText decodes a text of a very old file with the encoder named by the channel's
+  // encoding; without it texts are taken in the fixed 8-bit code page.
+  std::function<std::string(const std::string& encoding, const std::string& text)> DecodeText;
+};
+
+// EUpdateCancelled ends the program after the user cancelled the database update.
+class EUpdateCancelled : public EStorageAbort {
+public:
+  const char* what() const noexcept override { return "Database update cancelled"; }
+};
+
+class TDatabase {
+public:
+  // The data folder becomes the model's data folder (the node files lie in its Feeds/).
+  explicit TDatabase(std::filesystem::path dataFolder, TDatabaseHooks hooks = {});
+  ~TDatabase();
+  TDatabase(const TDatabase&) = delete;
+  TDatabase& operator=(const TDatabase&) = delete;
+
+  const std::filesystem::path& DataFolder() const { return fDataFolder; }
+  // PathOf is a file of the data folder.
+  std::filesystem::path PathOf(const char* fileName) const { return fDataFolder / fileName; }
+
+  // LoadDatabase: a missing file is first created from the (empty) root; then the root's
+  // children are cleared, the tree is read (full: node files with their news), the root
+  // remembers the file, and files of older versions are upgraded.
+  void LoadDatabase(TFolder& root, const std::filesystem::path& path, bool full);
+  // SaveDatabase writes the root's tree file; with inlineProperties every property and, when
+  // full, every news item goes into it (an exported channel file). Otherwise, with full,
+  // every fully loaded node writes its node file first; without full only nodes that have
+  // no node file yet get one.
+  void SaveDatabase(TFolder& root, const std::filesystem::path& path, bool inlineProperties,
+                    bool full);
+  // LoadRoots creates Feeds/ and Favicons/ and loads the five roots from their files.
+  void LoadRoots(bool full);
+  // FlushToDisk saves Channels, Outgoing, My Blogs, Favourites and Views, in this order.
+  void FlushToDisk(bool full);
+  // SaveNodeFile writes one node's file (the front end's save of a modified node); false
+  // when the node was not fully loaded and its existing file was kept.
+  bool SaveNodeFile(TNodeItem& node);
+  // DatabaseFileOf is the file a root was loaded from (empty when none).
+  std::filesystem::path DatabaseFileOf(const TFolder& root) const;
+
+  // Export of a folder: as a channel file (every property and news item inline), or as a
+  // plain text list of the addresses of the feed channels below it.
+  void ExportChannelFile(TFolder& folder, const std::filesystem::path& file);
+  void ExportTextList(TFolder& folder, const std::filesystem::path& file);
+  // Import into `target`: a new folder is filled from the file and added to target, and the
+  // trees are flushed. Imported nodes whose GUIDs are in use get fresh ones; the imported
+  // file is only read.
+  TFolder& ImportChannelFile(TFolder& target, const std::filesystem::path& file);
+  // ImportTextList makes a feed channel of every line that is an address; the folder is
+  // named after the file.
+  TFolder& ImportTextList(TFolder& target, const std::filesystem::path& file);
+
+  // ConversionPending is set while a file of version 1.7 or older is being converted
+  // (retention waits until it is done).
+  bool ConversionPending() const { return fConversionPending; }
+  // Warnings lists what was read around (ignored errors, unsafe node file names, ...).
+  const std::vector<std::string>& Warnings() const { return fWarnings; }
+
+private:
+  class TPhase;
+  friend class TPhase;
+
+  // Ask is the storage prompt for one failed read or write of path.
+  TStorageAnswer Ask(const std::string& message, const std::string& path);
+  // WithPrompt runs a file operation until it succeeds or the prompt says otherwise; false
+  // when the file was given up (Ignore).
+  bool WithPrompt(const std::filesystem::path& path, TStorageOperation operation,
+                  const std::function<void()>& work);
+  // ReadTree reads a tree file into root (no creation, no upgrade) and returns its version.
+  TDatabaseVersion ReadTree(TFolder& root, const std::filesystem::path& path, bool full,
+                            bool importing);
+  void SaveNodeFiles(TFolder& root, bool full);
+  // CheckFileNames gives a fresh identity to every node that claims a node file already
+  // claimed in the loaded trees.
+  void CheckFileNames(TFolder& root);
+  // Upgrades (database_upgrade.cpp).
+  void RunUpgrades(TFolder& root, const std::filesystem::path& path, TDatabaseVersion version,
+                   bool importing);
+  void ConvertTexts(TFolder& root);
+  void ConvertTree(TFolder& root);
+  void UpgradeCompanions();
+  void AddMyViews(TFolder& views);
+  void ConvertSearched(TFolder& views);
+  std::string Decode(const std::string& encoding, const std::string& text) const;
+
+  std::filesystem::path fDataFolder;
+  TDatabaseHooks fHooks;
+  TStorageOperation fOperation = TStorageOperation::Read;
+  bool fImporting = false;
+  bool fUpdateDialogShown = false;
+  bool fConversionPending = false;
+  // fDamaged holds the files whose read was given up during the current read.
+  std::set<std::string> fDamaged;
+  std::vector<std::pair<const TFolder*, std::filesystem::path>> fFiles;
+  std::vector<std::string> fWarnings;
+};
+
+// ForEachNode visits the root and every node below it, a folder before its children.
+void ForEachNode(TFolder& root, const std::function<void(TNodeItem&)>& visit);
+
+} // namespace qs

@@ -1,0 +1,43 @@
+// storage/database_format.cpp: the header's version and the node file name rule.
+#include "storage/database_format.h"
+
+#include "model/base/guid.h"
+
+#include <charconv>
+
+namespace qs {
+namespace {
+
+// NumberOr is the whole text as a decimal number, or fallback when it is not one.
+int NumberOr(std::string_view text, int fallback) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return fallback;
+  }
+  return value;
+}
+
+} // namespace
+
+TDatabaseVersion ParseDatabaseVersion(std::string_view header) {
+  const size_t blank = header.rfind(' ');
+  const std::string_view version =
+      blank == std::string_view::npos ? header : header.substr(blank + 1);
+  const size_t dot = version.find('.');
+  if (dot == std::string_view::npos) {
+    return {};
+  }
+  return {NumberOr(version.substr(0, dot), 1), NumberOr(version.substr(dot + 1), 0)};
+}
+
+bool IsNodeFileName(std::string_view name) {
+  constexpr std::string_view kExtension = ".qsn";
+  constexpr size_t kGuidLength = 38;
+  if (name.size() != kGuidLength + kExtension.size() || !name.ends_with(kExtension)) {
+    return false;
+  }
+  return TGuid::FromString(name.substr(0, kGuidLength)).has_value();
+}
+
+} // namespace qs

@@ -1,0 +1,212 @@
+// storage/database_upgrade.cpp: the upgrade of files written by older versions: texts to
+// UTF-8, inherited schedules, fresh item GUIDs, the companion files, the "My Views" defaults
+// and the conversion of the old search channels into smart folders.
+#include "storage/database.h"
+
+#include "model/base/ansi_code_page.h"
+#include "model/base/date_time.h"
+#include "model/news_container.h"
+
+#include <system_error>
+
+namespace qs {
+namespace {
+
+// kNewsgroupIdent is the class ident of newsgroup channels, whose item titles and authors
+// are kept undecoded beside their decoding.
+constexpr const char* kNewsgroupIdent = "NNTPSite";
+
+std::unique_ptr<TFolder> MakeFolder(const std::string& name, bool expanded) {
+  auto folder = std::make_unique<TFolder>();
+  folder->Name = name;
+  folder->Expanded = expanded;
+  return folder;
+}
+
+} // namespace
+
+std::string TDatabase::Decode(const std::string& encoding, const std::string& text) const {
+  if (text.empty()) {
+    return text;
+  }
+  return fHooks.DecodeText ? fHooks.DecodeText(encoding, text) : AnsiToUtf8(text);
+}
+
+void TDatabase::RunUpgrades(TFolder& root, const std::filesystem::path& path,
+                            TDatabaseVersion version, bool importing) {
+  if (version.Major != 1 || !version.AtMost(1, 8)) {
+    return;
+  }
+  if (!importing && !fUpdateDialogShown) {
+    fUpdateDialogShown = true;
+    if (fHooks.UpdateDialog && !fHooks.UpdateDialog()) {
+      throw EUpdateCancelled();
+    }
+  }
+  const bool channels = !importing && &root == &Roots().Channels();
+  if (version.AtMost(1, 7)) {
+    if (version.AtMost(1, 4)) {
+      ConvertTexts(root);
+    }
+    ConvertTree(root);
+    if (!importing) {
+      SaveDatabase(root, path, false, true);
+    }
+    if (channels) {
+      UpgradeCompanions();
+    }
+    fConversionPending = false;
+  }
+  ForEachNode(root, [](TNodeItem& node) {
+    if (auto* container = dynamic_cast<TNewsContainer*>(&node)) {
+      for (const TNewsItemPtr& item : container->News().Items()) {
+        if (item->Guid.IsNull()) {
+          item->Guid = TGuid::NewGuid();
+        }
+      }
+    }
+  });
+  if (importing) {
+    return;
+  }
+  SaveDatabase(root, path, false, true);
+  if (channels) {
+    for (const char* file : {kDirectoryFile, kNewsServersFile}) {
+      TFolder companion;
+      LoadDatabase(companion, PathOf(file), true);
+    }
+  }
+}
+
+void TDatabase::ConvertTexts(TFolder& root) {
+  ForEachNode(root, [&](TNodeItem& node) {
+    node.Name = AnsiToUtf8(node.Name);
+    auto* site = dynamic_cast<TSite*>(&node);
+    if (site == nullptr) {
+      return;
+    }
+    const std::string encoding = site->Encoding();
+    for (std::string* text : {&site->Title, &site->Description, &site->ImageTitle, &site->ImageDesc,
+                              &site->WebMaster, &site->ManagingEditor}) {
+      *text = Decode(encoding, *text);
+    }
+    auto* container = dynamic_cast<TNewsContainer*>(&node);
+    if (container == nullptr) {
+      return;
+    }
+    // Newsgroup titles and authors stay undecoded here; ConvertTree keeps them aside.
+    const bool newsgroup = node.ClassIdent() == kNewsgroupIdent;
+    for (const TNewsItemPtr& item : container->News().Items()) {
+      std::vector<std::string*> texts{&item->To, &item->Department, &item->Comments};
+      if (!newsgroup) {
+        texts.insert(texts.end(),
+                     {&item->Title, &item->Author, &item->Section, &item->Description});
+      }
+      for (std::string* text : texts) {
+        *text = Decode(encoding, *text);
+      }
+      item->Encoding.clear();
+    }
+  });
+}
+
+void TDatabase::ConvertTree(TFolder& root) {
+  const TDateTime now = Now();
+  ForEachNode(root, [&](TNodeItem& node) {
+    if (!node.Schedule.Check) {
+      node.InheritSchedule = true;
+    }
+    node.InheritBlackout = true;
+    auto* container = dynamic_cast<TNewsContainer*>(&node);
+    if (container == nullptr) {
+      return;
+    }
+    const bool newsgroup = node.ClassIdent() == kNewsgroupIdent;
+    const std::string encoding = container->Encoding();
+    for (const TNewsItemPtr& item : container->News().Items()) {
+      if (newsgroup) {
+        item->TitleRaw = item->Title;
+        item->AuthorRaw = item->Author;
+        item->Title = Decode(encoding, item->TitleRaw);
+        item->Author = Decode(encoding, item->AuthorRaw);
+      }
+      item->LastSeen = now;
+      item->NormalizeDates();
+      item->Guid = TGuid::NewGuid();
+    }
+    container->SetModified(true);
+  });
+}
+
+void TDatabase::UpgradeCompanions() {
+  for (const char* file : {kDirectoryFile, kNewsServersFile}) {
+    TFolder companion;
+    LoadDatabase(companion, PathOf(file), true);
+  }
+  TFolder& views = Roots().Views();
+  LoadDatabase(views, PathOf(kViewsFile), true);
+  AddMyViews(views);
+  ConvertSearched(views);
+  SaveDatabase(views, PathOf(kViewsFile), false, true);
+  for (const char* folder : {"Exports", "TemplateImages"}) {
+    std::error_code ignored;
+    std::filesystem::remove_all(fDataFolder / folder, ignored);
+  }
+}
+
+void TDatabase::AddMyViews(TFolder& views) {
+  views.Name = "My Views";
+  views.Expanded = true;
+  if (!fHooks.MakeSmartFolder) {
+    fWarnings.push_back("Smart folders are not available; the default views were not added.");
+    return;
+  }
+  using TCriterion = TSmartFolderSpec::TCriterion;
+  const std::pair<const char*, std::vector<TSmartFolderSpec>> groups[] = {
+      {"Status",
+       {{"Unread", false, {TCriterion{0x40001, {}}}},
+        {"Flagged", false, {TCriterion{0x40002, {}}}},
+        {"Enclosures", false, {TCriterion{0x40004, {}}}}}},
+      {"Recent",
+       {{"Today", false, {TCriterion{0x30000, 0}}},
+        {"Yesterday", false, {TCriterion{0x30000, 1}}},
+        {"Last Week", true, {TCriterion{0x30003, -1}, TCriterion{0x30002, 7}}}}},
+  };
+  for (const auto& [name, specs] : groups) {
+    TFolder* group = views.Children().Add(MakeFolder(name, true));
+    for (const TSmartFolderSpec& spec : specs) {
+      if (auto smart = fHooks.MakeSmartFolder(spec, Roots().Channels())) {
+        group->Children().Add(std::move(smart));
+      }
+    }
+  }
+}
+
+void TDatabase::ConvertSearched(TFolder& views) {
+  const std::filesystem::path path = PathOf(kSearchedFile);
+  if (!std::filesystem::exists(path)) {
+    return;
+  }
+  if (!fHooks.ConvertSearchChannel) {
+    fWarnings.push_back("Search channels cannot be converted yet; " + path.string() + " is kept.");
+    return;
+  }
+  TFolder old;
+  ReadTree(old, path, true, false);
+  const std::function<void(TFolder&, TFolder&)> copy = [&](TFolder& from, TFolder& to) {
+    for (const auto& child : from.Children()) {
+      TNodeItem* node = child.get();
+      if (auto* folder = dynamic_cast<TFolder*>(node)) {
+        copy(*folder, *to.Children().Add(MakeFolder(folder->Name, folder->Expanded)));
+      } else if (auto smart = fHooks.ConvertSearchChannel(*node, Roots().Channels())) {
+        to.Children().Add(std::move(smart));
+      }
+    }
+  };
+  copy(old, views);
+  ForEachNode(old, [](TNodeItem& node) { node.DeleteFileOnFree = true; });
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+} // namespace qs
