@@ -2,6 +2,9 @@
 // the installed-font check, read from the Linux desktop conventions (XDG folders, *_proxy).
 #include "settings/system_environment.h"
 
+#include "model/base/format.h"
+#include "presentation/text/url_coding.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -75,29 +78,6 @@ std::filesystem::path MusicFolder(const TSystemProbe& probe) {
   return home / "Music";
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-std::string PercentDecode(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-        HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 // BypassMasks turns a no_proxy list ("a.org, .b.org, *") into the ";"-separated masks of a
 // proxy record.

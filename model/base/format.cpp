@@ -17,6 +17,16 @@ std::string FormatV(const char* fmt, va_list args) {
   return result;
 }
 
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
 std::string Format(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);

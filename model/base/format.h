@@ -12,4 +12,7 @@ namespace qs {
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatV(const char* fmt, va_list args);
 
+// HexDigitValue is the value of a hexadecimal digit, or -1 for any other character.
+int HexDigitValue(char c);
+
 } // namespace qs

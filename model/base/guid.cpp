@@ -1,6 +1,8 @@
 // model/base/guid.cpp: creating, parsing and laying out GUIDs.
 #include "model/base/guid.h"
 
+#include "model/base/format.h"
+
 #include <cstdio>
 #include <random>
 #include <sys/random.h>
@@ -23,15 +25,6 @@ void RandomBytes(uint8_t* out, size_t size) {
   }
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 } // namespace
 
@@ -57,8 +50,8 @@ std::optional<TGuid> TGuid::FromString(std::string_view text) {
   for (size_t i = 1; i < 37; i += 2) {
     if (text[i] == '-')
       ++i;
-    const int high = HexValue(text[i]);
-    const int low = HexValue(text[i + 1]);
+    const int high = HexDigitValue(text[i]);
+    const int low = HexDigitValue(text[i + 1]);
     if (high < 0 || low < 0)
       return std::nullopt;
     digits[count++] = static_cast<uint8_t>(high * 16 + low);

@@ -4,6 +4,8 @@
 // the next ";", blank or "&"), so hostile texts cost linear time.
 #include "presentation/text/html_text.h"
 
+#include "model/base/format.h"
+
 #include "model/base/unicode.h"
 #include "presentation/text/text_util.h"
 
@@ -23,16 +25,6 @@ bool IsBlank(char c) {
 // Longest name in the entity table ("thetasym"); longer names are not looked up.
 constexpr size_t kMaxEntityName = 8;
 
-// HexDigitValue is the value of a hexadecimal digit, or -1.
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 // NumericReference reads the part of "&#...;" after "#": decimal digits, or hexadecimal
 // digits after "x", "X" or "$". Returns false when the text is no number; a number naming

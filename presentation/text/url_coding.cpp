@@ -1,6 +1,7 @@
 // presentation/text/url_coding.cpp: percent-coding and file URL conversions.
 #include "presentation/text/url_coding.h"
 
+#include "model/base/format.h"
 #include "model/base/unicode.h"
 #include "presentation/text/text_util.h"
 
@@ -15,21 +16,12 @@ void AppendPercent(std::string& out, unsigned char byte) {
   out += kHexDigits[byte & 15];
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 // EscapedByte reads "%XX" at pos; -1 when there is none.
 int EscapedByte(std::string_view text, size_t pos) {
   if (pos + 2 >= text.size() || text[pos] != '%')
     return -1;
-  const int high = HexValue(text[pos + 1]), low = HexValue(text[pos + 2]);
+  const int high = HexDigitValue(text[pos + 1]), low = HexDigitValue(text[pos + 2]);
   return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 

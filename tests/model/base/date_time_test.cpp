@@ -1,36 +1,16 @@
 // Tests of the day-count date type and its local-time conversions.
 #include "model/base/date_time.h"
 
+#include "tests/support/fixed_zone.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 
 namespace qs {
 namespace {
 
-// Runs the tests of this file in a fixed zone with summer time (Central Europe).
-class DateTimeTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    const char* old = std::getenv("TZ");
-    fOldZone = old ? old : "";
-    fHadZone = old != nullptr;
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (fHadZone)
-      setenv("TZ", fOldZone.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
-private:
-  std::string fOldZone;
-  bool fHadZone = false;
-};
+using DateTimeTest = test::FixedZoneTest;
 
 TEST_F(DateTimeTest, KnownDayCounts) {
   struct Case {

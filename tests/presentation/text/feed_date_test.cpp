@@ -7,7 +7,7 @@
 
 #include "model/base/exception.h"
 #include "model/base/format.h"
-#include "tests/presentation/text/fixed_zone.h"
+#include "tests/support/fixed_zone.h"
 
 #include <gtest/gtest.h>
 

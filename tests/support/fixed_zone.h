@@ -1,4 +1,4 @@
-// tests/presentation/text/fixed_zone.h: runs a test in a fixed time zone with summer time.
+// tests/support/fixed_zone.h: runs a test in a fixed time zone with summer time.
 #pragma once
 
 #include <gtest/gtest.h>
