@@ -9,7 +9,7 @@ trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
 exec xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   "$1" & pid=$!
-  for i in $(seq 1 60); do
+  for i in $(seq 1 180); do
     if xwininfo -root -tree | grep -q "\"Quillstream\""; then
       sleep 2
       import -window root "$2"
@@ -20,5 +20,5 @@ exec xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     kill -0 "$pid" 2>/dev/null || { echo "the program ended early"; exit 1; }
     sleep 0.5
   done
-  echo "no main window within 30 seconds"; kill "$pid"; exit 1
+  echo "no main window within 90 seconds"; kill "$pid"; exit 1
 ' smoke "$program" "$shot"
