@@ -1,0 +1,175 @@
+// transfer/url_tools.cpp: address cracking through libcurl's URL API, and the reduction of
+// decoded names to safe file names.
+#include "transfer/url_tools.h"
+
+#include "presentation/text/text_util.h"
+#include "presentation/text/url_coding.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace qs {
+namespace {
+
+struct TUrlDeleter {
+  void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
+using TUrl = std::unique_ptr<CURLU, TUrlDeleter>;
+
+// Any scheme is cracked (the caller decides what it accepts); paths are kept as written and
+// blanks, which feeds often leave unescaped, are allowed.
+constexpr unsigned kParseFlags =
+    CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE | CURLU_NO_AUTHORITY;
+
+TUrl Crack(std::string_view url) {
+  TUrl handle(curl_url());
+  if (!handle || url.find('\0') != std::string_view::npos)
+    return nullptr;
+  const std::string text(url);
+  if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), kParseFlags) != CURLUE_OK)
+    return nullptr;
+  return handle;
+}
+
+std::string Part(CURLU* handle, CURLUPart part, unsigned flags = 0) {
+  char* text = nullptr;
+  if (curl_url_get(handle, part, &text, flags) != CURLUE_OK)
+    return {};
+  std::string result(text);
+  curl_free(text);
+  return result;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// Utf8Prefix is at most `size` bytes of `text`, cut before a continuation byte.
+std::string_view Utf8Prefix(std::string_view text, size_t size) {
+  if (text.size() <= size)
+    return text;
+  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
+    --size;
+  return text.substr(0, size);
+}
+
+constexpr size_t kMaxFileName = 200;
+constexpr size_t kMaxExtension = 16;
+
+// ParameterValue finds `name=` (ASCII case ignored) in a header value outside quotes and
+// returns what follows it, or npos.
+size_t ParameterValue(std::string_view value, std::string_view name) {
+  bool quoted = false;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '"')
+      quoted = !quoted;
+    if (quoted || (i > 0 && value[i - 1] != ';' && value[i - 1] != ' ' && value[i - 1] != '\t'))
+      continue;
+    if (StartsWithNoCase(value.substr(i), name)) {
+      size_t at = i + name.size();
+      while (at < value.size() && (value[at] == ' ' || value[at] == '\t'))
+        ++at;
+      if (at < value.size() && value[at] == '=')
+        return at + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+} // namespace
+
+bool SplitUrl(std::string_view url, TUrlParts& parts) {
+  parts = {};
+  const TUrl handle = Crack(url);
+  if (!handle)
+    return false;
+  parts.Scheme = Lower(Part(handle.get(), CURLUPART_SCHEME));
+  parts.User = Part(handle.get(), CURLUPART_USER, CURLU_URLDECODE);
+  parts.Password = Part(handle.get(), CURLUPART_PASSWORD, CURLU_URLDECODE);
+  parts.Host = Part(handle.get(), CURLUPART_HOST);
+  if (parts.Host.size() >= 2 && parts.Host.front() == '[' && parts.Host.back() == ']')
+    parts.Host = parts.Host.substr(1, parts.Host.size() - 2);
+  parts.Port = Part(handle.get(), CURLUPART_PORT);
+  parts.Path = Part(handle.get(), CURLUPART_PATH);
+  if (const std::string query = Part(handle.get(), CURLUPART_QUERY); !query.empty())
+    parts.Path += "?" + query;
+  if (const std::string fragment = Part(handle.get(), CURLUPART_FRAGMENT); !fragment.empty())
+    parts.Path += "#" + fragment;
+  return true;
+}
+
+bool IsValidUrl(std::string_view url) {
+  TUrlParts parts;
+  return SplitUrl(url, parts) && !parts.Scheme.empty() &&
+         (!parts.Host.empty() || !parts.Path.empty());
+}
+
+EUrlScheme UrlSchemeOf(std::string_view url) {
+  TUrlParts parts;
+  if (!SplitUrl(url, parts))
+    return EUrlScheme::Unknown;
+  if (parts.Scheme == "http" || parts.Scheme == "https")
+    return EUrlScheme::Http;
+  if (parts.Scheme == "ftp")
+    return EUrlScheme::Ftp;
+  if (parts.Scheme == "file")
+    return EUrlScheme::File;
+  return EUrlScheme::Unknown;
+}
+
+std::string SafeFileName(std::string_view name) {
+  const size_t separator = name.find_last_of("/\\");
+  if (separator != std::string_view::npos)
+    name.remove_prefix(separator + 1);
+  name = Trim(name);
+  if (name.empty() || name == "." || name == "..")
+    return {};
+  std::string safe = SanitizeFileName(name);
+  if (safe.size() <= kMaxFileName)
+    return safe;
+  const size_t dot = safe.rfind('.');
+  const std::string extension =
+      dot != std::string::npos && safe.size() - dot <= kMaxExtension ? safe.substr(dot) : "";
+  return std::string(Utf8Prefix(safe, kMaxFileName - extension.size())) + extension;
+}
+
+std::string FileNameFromUrl(std::string_view url) {
+  TUrl handle = Crack(url);
+  if (!handle)
+    handle = Crack("file:///" + std::string(url));
+  if (!handle)
+    return {};
+  const std::string path = Part(handle.get(), CURLUPART_PATH);
+  const size_t separator = path.find_last_of("/\\");
+  const std::string last = separator == std::string::npos ? path : path.substr(separator + 1);
+  return SafeFileName(PercentDecode(last));
+}
+
+std::string FileNameFromContentDisposition(std::string_view value) {
+  // filename*=charset'language'percent-encoded-value
+  if (size_t at = ParameterValue(value, "filename*"); at != std::string_view::npos) {
+    std::string_view rest = value.substr(at);
+    rest = rest.substr(0, rest.find(';'));
+    const size_t quote = rest.find('\'');
+    const size_t second = quote == std::string_view::npos ? quote : rest.find('\'', quote + 1);
+    if (second != std::string_view::npos && StartsWithNoCase(Trim(rest), "utf-8'"))
+      if (std::string name = SafeFileName(PercentDecode(Trim(rest.substr(second + 1))));
+          !name.empty())
+        return name;
+  }
+  const size_t at = ParameterValue(value, "filename");
+  if (at == std::string_view::npos)
+    return {};
+  std::string_view rest = value.substr(at);
+  if (!rest.empty() && rest.front() == '"') {
+    rest.remove_prefix(1);
+    return SafeFileName(PercentDecode(rest.substr(0, rest.find('"'))));
+  }
+  return SafeFileName(PercentDecode(Trim(rest.substr(0, rest.find(';')))));
+}
+
+} // namespace qs
