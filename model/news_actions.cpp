@@ -1,6 +1,10 @@
-// model/news_actions.cpp: the stored form of a node's news actions.
+// model/news_actions.cpp: the stored form of a node's news actions and what each action
+// does to an arriving item.
 #include "model/news_actions.h"
 
+#include "model/base/notifier.h"
+#include "model/folder.h"
+#include "model/news_container.h"
 #include "storage/filer/qs_reader.h"
 #include "storage/filer/qs_writer.h"
 
@@ -114,6 +118,99 @@ bool TNewsActions::ReadProperty(const std::string& name, TQSReader& reader) {
                       }
                     });
   return true;
+}
+
+void TNewsActions::ApplyToItem(TNewsItem& item) const {
+  if (SetRead) {
+    item.SetFlag(news_flag::kUnread, false);
+  }
+  if (SetFlag) {
+    item.SetFlag(news_flag::kFlagged, true);
+  }
+  if (SetOfflineHTML) {
+    item.SetFlag(news_flag::kOffline, true);
+  }
+  if (SetWatch) {
+    item.SetFlag(news_flag::kWatch, true);
+  }
+  if (SetDeleted) {
+    // The item arrives directly in the recycle bin, read.
+    item.SetFlag(news_flag::kUnread, false);
+    item.SetFlag(news_flag::kDeleted, true);
+  }
+  if (ColorUse) {
+    item.ColorGroup = ColorGroup;
+  }
+}
+
+void TNewsActions::NotifyItem(INotifier* window, TNodeItem& node, TNewsItem& item) const {
+  if (!item.IsVisible()) {
+    return;
+  }
+  if (window != nullptr) {
+    const TMessageParam wParam = ToParam(&node);
+    const TMessageParam lParam = ToParam(&item);
+    if (ShowPopup && !ShowSummary) {
+      window->Send(msg::kActionShowPopup, wParam, lParam);
+    }
+    if (Pronounce) {
+      window->Send(msg::kActionPronounce, wParam, lParam);
+    }
+    if (EmailSend && !EmailAddress.empty()) {
+      window->Send(msg::kActionEmail, wParam, lParam);
+    }
+    if (PrintMessage) {
+      window->Send(msg::kActionPrint, wParam, lParam);
+    }
+    if (PrgRun && !PrgCommand.empty()) {
+      window->Send(msg::kActionRunProgram, wParam, lParam);
+    }
+  }
+  // The hooks are always those of the item's own container, whichever node's actions run.
+  TNewsContainer* container = item.Container();
+  if (container == nullptr) {
+    return;
+  }
+  if (SetRead && item.IsRead()) {
+    container->ReadChanged(item);
+  }
+  if (SetFlag && item.IsFlagged()) {
+    container->FlagChanged(item);
+  }
+  if (SetOfflineHTML && item.IsOffline()) {
+    container->OfflineChanged(item);
+  }
+  if (AttDownload && !item.Attachments.empty() &&
+      container->DownloadAttachments(item, 0) == 0) {
+    item.SetAttachmentsQueued(true);
+  }
+  if (SetWatch && item.IsWatched()) {
+    container->WatchChanged(item);
+  }
+}
+
+void TNewsActions::NotifyArrival(INotifier* window, TNodeItem& node) const {
+  if (window == nullptr || node.NewCount <= 0) {
+    return;
+  }
+  if (ShowSummary) {
+    window->Send(msg::kActionShowSummary, ToParam(&node), 0);
+  }
+  if (PlaySound && !PlaySoundFileName.empty()) {
+    window->Send(msg::kActionPlaySound, ToParam(&node), 0);
+  }
+}
+
+bool HasTickerInPath(const TNodeItem& node) {
+  if (node.Actions.ShowTicker) {
+    return true;
+  }
+  for (const TFolder* folder = node.Parent(); folder != nullptr; folder = folder->Parent()) {
+    if (folder->Actions.ShowTicker) {
+      return true;
+    }
+  }
+  return false;
 }
 
 } // namespace qs

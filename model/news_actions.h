@@ -1,6 +1,8 @@
 // model/news_actions.h: TNewsActions, the actions a node applies to news arriving in it.
 //
-// This is the stored record; the actions are run by the news-action engine. The node writes
+// ApplyToItem, NotifyItem and NotifyArrival carry out one node's actions; the order in which
+// a container, its folders and the smart folders run theirs is TArrivalActions'
+// (model/arrival_actions.h). The node writes
 // it as Ident "ACTIONS" followed by a List holding these named values in this order, each
 // left out at its default (so a record with nothing chosen is an empty list):
 //
@@ -20,6 +22,9 @@
 
 namespace qs {
 
+class INotifier;
+class TNewsItem;
+class TNodeItem;
 class TQSReader;
 class TQSWriter;
 
@@ -57,7 +62,20 @@ struct TNewsActions {
   // ReadProperty handles the node-level names "ACTIONS" and "FLAGS"; false for any other.
   bool ReadProperty(const std::string& name, TQSReader& reader);
 
+  // ApplyToItem changes the item's flags and colour group as the actions say, without hooks
+  // or notifications (the item is not yet in its list).
+  void ApplyToItem(TNewsItem& item) const;
+  // NotifyItem, for a visible item only: sends the per-item messages to window (none when
+  // null) with wParam node and lParam the item, then calls the hooks of the item's own
+  // container for the flags the actions set.
+  void NotifyItem(INotifier* window, TNodeItem& node, TNewsItem& item) const;
+  // NotifyArrival sends the per-update messages (summary, sound) when node got news.
+  void NotifyArrival(INotifier* window, TNodeItem& node) const;
+
   friend bool operator==(const TNewsActions&, const TNewsActions&) = default;
 };
+
+// HasTickerInPath: ShowTicker is set in the actions of the node or of a folder above it.
+bool HasTickerInPath(const TNodeItem& node);
 
 } // namespace qs

@@ -4,6 +4,7 @@
 #include "model/feed_list.h"
 #include "model/folder.h"
 #include "model/news_container.h"
+#include "model/smart_folder.h"
 
 #include <map>
 #include <mutex>
@@ -30,6 +31,9 @@ struct TRegistry {
     };
     Constructors["FeedList"] = [] {
       return std::make_unique<TFeedList>();
+    };
+    Constructors["SmartFolder"] = [] {
+      return std::make_unique<TSmartFolder>();
     };
   }
 };

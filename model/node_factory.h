@@ -1,8 +1,8 @@
 // model/node_factory.h: the registry that recreates a node from its stored class ident.
 //
 // The model registers the classes it defines ("Folder", "Site", "NewsContainer",
-// "NewsHolder", "FeedList"); each channel kind of a higher layer registers its own ident at
-// start-up. Reading a tree file asks the factory for the ident written before each node.
+// "NewsHolder", "FeedList", "SmartFolder"); each channel kind of a higher layer registers its
+// own ident at start-up. Reading a tree file asks the factory for the ident written before each node.
 #pragma once
 
 #include "model/node_item.h"

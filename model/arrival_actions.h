@@ -1,0 +1,43 @@
+// model/arrival_actions.h: TArrivalActions, the order in which news actions run on an item
+// that arrives in a container.
+//
+// Before the item enters the list, the item-changing actions run: the container's own, then
+// those of each folder above it (nearest first), then those of every smart folder of the
+// Views root whose scope holds the container and whose filter accepts the item as it is at
+// that moment. After it entered (and the list's lock is released), the notifying actions run
+// in the same order, the smart folders tested again against the item as it now is; an item
+// that an action deleted is announced by no one.
+#pragma once
+
+#include "model/news_container.h"
+
+#include <functional>
+#include <vector>
+
+namespace qs {
+
+class TFolder;
+
+class TArrivalActions : public INewsArrivalActions {
+public:
+  // views is the root holding the smart folders (null: the model's Views root).
+  explicit TArrivalActions(TFolder* views = nullptr) : fViews(views) {}
+
+  void ApplyToItem(TNewsContainer& container, TNewsItem& item) override;
+  void NotifyItem(TNewsContainer& container, const TNewsItemPtr& item) override;
+  void NotifyArrival(TNodeItem& node) override;
+
+  // ActingNodes lists the nodes whose actions would run for the item as it is now.
+  std::vector<TNodeItem*> ActingNodes(TNewsContainer& container, const TNewsItem& item) const;
+
+private:
+  TFolder& Views() const;
+  // ForEachActingNode calls run for each acting node in turn, testing each smart folder
+  // only when its turn comes.
+  void ForEachActingNode(TNewsContainer& container, const TNewsItem& item,
+                         const std::function<void(TNodeItem&)>& run) const;
+
+  TFolder* fViews;
+};
+
+} // namespace qs
