@@ -1,0 +1,48 @@
+// feeds/feed_document.h: the feed parse entry: load fetched bytes (repairing them), recognise
+// the format from the root element and parse it into a scratch feed channel.
+//
+// Formats, recognised in this order: a redirect document (root "redirect", its new address
+// in "newLocation"), RSS 0.9x/2.0 (root "rss"), RSS 1.0 and RDF 0.9 (root "rdf:RDF"),
+// Atom 0.3 and Atom 1.0 (root "feed" in their namespaces), the backslash story list.
+//
+//   TParsedFeed feed = ParseFeedDocument(body, "https://example.org/feed.xml");
+//   for (const TNewsItemPtr& item : feed.Channel->News().Items()) ...
+#pragma once
+
+#include "feeds/news_feed_site.h"
+
+#include <memory>
+#include <string_view>
+
+namespace qs {
+
+enum class EFeedFormat { None, Redirect, Rss, Rdf, Atom03, Atom10, Backslash };
+
+// FeedFormatName: "none", "redirect", "rss", "rdf", "atom0.3", "atom1.0", "backslash".
+const char* FeedFormatName(EFeedFormat format);
+
+struct TFeedParseOptions {
+  // ResolveExternals is handed to LoadXmlDocument (the network is never used).
+  bool ResolveExternals = false;
+};
+
+// ParseFeedDocument parses bytes into the scratch channel, whose Url is the address the
+// bytes came from (relative links resolve against it). It sets FixupCount to the number of
+// repairs; an empty body parses nothing and returns None. A redirect document sets Url to
+// the new address and Redirected. A document that cannot be used raises qs::Exception (a
+// load error, or "Unknown format"), after putting the message into the channel's status.
+EFeedFormat ParseFeedDocument(TNewsFeedSite& channel, std::string_view bytes,
+                              const TFeedParseOptions& options = {});
+
+// TParsedFeed is a parsed document on a channel of its own.
+struct TParsedFeed {
+  std::unique_ptr<TNewsFeedSite> Channel;
+  EFeedFormat Format = EFeedFormat::None;
+};
+
+// ParseFeedDocument parses bytes fetched from baseUrl into a new scratch channel; raises
+// qs::Exception as above.
+TParsedFeed ParseFeedDocument(std::string_view bytes, std::string_view baseUrl,
+                              const TFeedParseOptions& options = {});
+
+} // namespace qs

@@ -1,0 +1,245 @@
+// feeds/xml_loader.cpp: the load-and-repair loop over the XML document service.
+//
+// The parser reports where it stood when a load failed; the repair mends the text at that
+// place and the load is tried again. UTF-16 text (a byte-order mark) is repaired in 16-bit
+// units, so that a repair never splits a character.
+#include "feeds/xml_loader.h"
+
+#include "model/base/ansi_code_page.h"
+#include "model/base/exception.h"
+#include "model/base/format.h"
+#include "model/base/unicode.h"
+#include "presentation/text/text_util.h"
+
+#include <libxml/tree.h>
+
+#include <array>
+#include <type_traits>
+
+namespace qs {
+namespace {
+
+template <typename TString> TString Literal(std::string_view ascii) {
+  return TString(ascii.begin(), ascii.end());
+}
+
+// ReplaceAmpersand turns the "&" at index at into "&amp;".
+template <typename TString> bool ReplaceAmpersand(TString& text, size_t at) {
+  text.replace(at, 1, Literal<TString>("&amp;"));
+  return true;
+}
+
+// AmpersandBefore is true when the character just before position is "&" (which needs a
+// position of at least 2: a document cannot start with "&").
+template <typename TString> bool AmpersandBefore(const TString& text, size_t position) {
+  return position >= 2 && position <= text.size() && text[position - 1] == '&';
+}
+
+// StartsKnownReference is true when the name between "&" and the position is one of the
+// entities every XML parser knows, or a character reference.
+template <typename TString>
+bool StartsKnownReference(const TString& text, size_t amp, size_t position) {
+  static constexpr std::array<std::string_view, 5> kPredefined = {"amp", "lt", "gt", "quot",
+                                                                  "apos"};
+  if (position > amp + 1 && text[amp + 1] == '#')
+    return true;
+  std::string name;
+  for (size_t i = amp + 1; i < position; ++i) {
+    const auto unit = static_cast<std::make_unsigned_t<typename TString::value_type>>(text[i]);
+    if (unit > 0x7F)
+      return false;
+    name += static_cast<char>(text[i]);
+  }
+  for (std::string_view known : kPredefined) {
+    if (name == known)
+      return true;
+  }
+  return false;
+}
+
+template <typename TString> bool RepairMissingSemicolon(TString& text, size_t position) {
+  if (position > text.size())
+    return false;
+  const size_t amp = position == 0 ? TString::npos : text.rfind('&', position - 1);
+  if (amp == TString::npos || StartsKnownReference(text, amp, position)) {
+    text.insert(position, Literal<TString>(";"));
+    return true;
+  }
+  return ReplaceAmpersand(text, amp);
+}
+
+template <typename TString> bool RepairUndefinedEntity(TString& text, size_t position) {
+  if (position == 0 || position > text.size())
+    return false;
+  const size_t amp = text.rfind('&', position - 1);
+  if (amp == TString::npos)
+    return false;
+  return ReplaceAmpersand(text, amp);
+}
+
+// RepairInvalidCharacter for byte text: a well-formed character that XML forbids (a control,
+// U+FFFE) is dropped whole; a byte that starts no valid UTF-8 sequence is taken as a byte of
+// the 8-bit code page and written as a character reference.
+bool RepairInvalidCharacter(std::string& text, size_t position) {
+  if (position >= text.size())
+    return false;
+  const auto byte = static_cast<unsigned char>(text[position]);
+  size_t next = position;
+  const char32_t c = DecodeUtf8(text, next);
+  const bool malformed = c == kReplacementChar && text.compare(position, 3, "\xEF\xBF\xBD") != 0;
+  if (byte < 0x80 || !malformed) {
+    text.erase(position, next - position);
+    return true;
+  }
+  text.replace(position, 1,
+               "&#" + std::to_string(static_cast<uint32_t>(AnsiToUnicode(byte))) + ";");
+  return true;
+}
+
+// In UTF-16 text the offending unit is a control, a lone surrogate or U+FFFE/U+FFFF: dropped.
+bool RepairInvalidCharacter(std::u16string& text, size_t position) {
+  if (position >= text.size())
+    return false;
+  text.erase(position, 1);
+  return true;
+}
+
+template <typename TString> bool Repair(TString& text, EXmlParseKind kind, size_t position) {
+  switch (kind) {
+  case EXmlParseKind::UndefinedEntity:
+    return RepairUndefinedEntity(text, position);
+  case EXmlParseKind::InvalidNameStart:
+  case EXmlParseKind::WhiteSpaceNotAllowed:
+    return AmpersandBefore(text, position) && ReplaceAmpersand(text, position - 1);
+  case EXmlParseKind::InvalidCharacter:
+    return RepairInvalidCharacter(text, position);
+  case EXmlParseKind::MissingSemicolon:
+    return RepairMissingSemicolon(text, position);
+  default:
+    return false;
+  }
+}
+
+// TRepairText is the text being repaired: bytes, or the UTF-16 units after a byte-order mark.
+class TRepairText {
+public:
+  explicit TRepairText(std::string_view bytes) {
+    const bool little = bytes.starts_with("\xFF\xFE");
+    const bool big = bytes.starts_with("\xFE\xFF");
+    fWide = little || big;
+    if (!fWide) {
+      fBytes = bytes;
+      return;
+    }
+    fUnits.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const auto first = static_cast<unsigned char>(bytes[i]);
+      const auto second = static_cast<unsigned char>(bytes[i + 1]);
+      fUnits += static_cast<char16_t>(little ? first | second << 8 : first << 8 | second);
+    }
+  }
+
+  bool IsWide() const { return fWide; }
+  bool Load(TXmlDocument& doc, const TXmlLoadOptions& options) const {
+    return fWide ? doc.LoadUtf16(fUnits, options) : doc.Load(fBytes, options);
+  }
+  bool Repair(const TXmlParseError& error) {
+    return fWide ? RepairXmlText(fUnits, error.Kind, error.AbsolutePosition)
+                 : RepairXmlText(fBytes, error.Kind, error.AbsolutePosition);
+  }
+
+private:
+  bool fWide = false;
+  std::string fBytes;
+  std::u16string fUnits;
+};
+
+// RunRepairLoop repairs and reloads until the document loads; doc holds the failed first
+// load of text. Returns the number of repairs.
+int RunRepairLoop(TXmlDocument& doc, std::string_view text, const TXmlLoadOptions& options) {
+  const uint32_t firstCode = XmlErrorCode(doc.ParseError());
+  TRepairText repaired(text);
+  // Byte text is loaded as it came, so the first load's error stands; UTF-16 text is loaded
+  // again as units, whose positions the repair works with.
+  bool loaded = repaired.IsWide() ? repaired.Load(doc, options) : false;
+  int count = 0;
+  while (!loaded) {
+    ++count;
+    if (count > kMaxXmlRepairs)
+      throw Exception("Too many errors");
+    const TXmlParseError& error = doc.ParseError();
+    if (!repaired.Repair(error))
+      throw Exception(Format("Parsing error %u in line %d, position %d : %s", firstCode, error.Line,
+                             error.LinePosition, error.Reason.c_str()));
+    loaded = repaired.Load(doc, options);
+  }
+  return count;
+}
+
+// DropDocumentType removes the document type declaration; references to its entities were
+// replaced by their text while parsing, so nothing refers to it any more.
+void DropDocumentType(TXmlDocument& doc) {
+  xmlDoc* raw = doc.Raw();
+  if (raw == nullptr)
+    return;
+  if (xmlDtd* dtd = xmlGetIntSubset(raw)) {
+    xmlUnlinkNode(reinterpret_cast<xmlNode*>(dtd));
+    xmlFreeDtd(dtd);
+  }
+  if (raw->extSubset != nullptr) {
+    xmlFreeDtd(raw->extSubset);
+    raw->extSubset = nullptr;
+  }
+}
+
+} // namespace
+
+bool RepairXmlText(std::string& text, EXmlParseKind kind, size_t position) {
+  return Repair(text, kind, position);
+}
+
+bool RepairXmlText(std::u16string& text, EXmlParseKind kind, size_t position) {
+  return Repair(text, kind, position);
+}
+
+uint32_t XmlErrorCode(const TXmlParseError& error) {
+  switch (error.Kind) {
+  case EXmlParseKind::UndefinedEntity:
+    return xml_error_code::kUndefinedEntity;
+  case EXmlParseKind::InvalidNameStart:
+    return xml_error_code::kInvalidNameStart;
+  case EXmlParseKind::InvalidCharacter:
+    return xml_error_code::kInvalidCharacter;
+  case EXmlParseKind::MissingSemicolon:
+    return xml_error_code::kMissingSemicolon;
+  case EXmlParseKind::WhiteSpaceNotAllowed:
+    return xml_error_code::kWhiteSpaceNotAllowed;
+  default:
+    return static_cast<uint32_t>(error.Code);
+  }
+}
+
+bool LooksLikeHtml(std::string_view text) {
+  return (FindNoCase(text, "<html") != std::string_view::npos &&
+          FindNoCase(text, "<head") != std::string_view::npos) ||
+         FindNoCase(text, "<frameset") != std::string_view::npos;
+}
+
+int LoadXmlDocument(TXmlDocument& target, std::string_view text, const TXmlLoaderOptions& options) {
+  if (text.empty())
+    return 0;
+  const TXmlLoadOptions loadOptions{.ResolveExternals = options.ResolveExternals};
+  int repairs = 0;
+  if (!target.Load(text, loadOptions)) {
+    if (LooksLikeHtml(text))
+      throw Exception("This is HTML document, not a XML document.");
+    if (!options.Repair)
+      throw Exception(target.ParseError().Reason);
+    repairs = RunRepairLoop(target, text, loadOptions);
+  }
+  if (options.FreshCopy)
+    DropDocumentType(target);
+  return repairs;
+}
+
+} // namespace qs

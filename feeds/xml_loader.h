@@ -1,0 +1,78 @@
+// feeds/xml_loader.h: loading fetched bytes into an XML document, repairing the mistakes
+// that broken feeds commonly make, and telling HTML pages apart from feeds.
+//
+// Every feed and directory document goes through LoadXmlDocument. A load that fails on one
+// of five well-formedness errors (an undefined entity, a name that starts badly, a character
+// XML does not allow, a reference without ";", white space after "&") is mended at the place
+// the parser reports and retried, up to 100 times; the number of repairs is returned so that
+// the channel can show that its feed is broken.
+//
+//   TXmlDocument doc;
+//   const int repairs = LoadXmlDocument(doc, body);   // throws qs::Exception when unusable
+#pragma once
+
+#include "feeds/xml/xml_document.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qs {
+
+// kMaxXmlRepairs is the number of repairs after which a document counts as hopeless.
+inline constexpr int kMaxXmlRepairs = 100;
+
+// The error codes reported in "Parsing error %u ..." for the five repairable kinds; other
+// errors report libxml2's own error number.
+namespace xml_error_code {
+inline constexpr uint32_t kUndefinedEntity = 0xC00CE002;
+inline constexpr uint32_t kInvalidNameStart = 0xC00CE504;
+inline constexpr uint32_t kInvalidCharacter = 0xC00CE508;
+inline constexpr uint32_t kMissingSemicolon = 0xC00CE50D;
+inline constexpr uint32_t kWhiteSpaceNotAllowed = 0xC00CE513;
+} // namespace xml_error_code
+
+struct TXmlLoaderOptions {
+  // ResolveExternals lets the parser read the document type definition, from bundled local
+  // files only (there are none yet); the network and files named by the document never.
+  bool ResolveExternals = false;
+  // Repair mends failed loads and retries them.
+  bool Repair = true;
+  // FreshCopy leaves the target without the document's type declaration, entities expanded.
+  bool FreshCopy = true;
+};
+
+// LoadXmlDocument parses text (raw bytes; the encoding comes from the byte-order mark and
+// the XML declaration) into target and returns the number of repairs made. An empty text
+// leaves target as it is and returns 0. Raises qs::Exception with:
+//   "This is HTML document, not a XML document."  the text failed to load and looks like HTML
+//   "Too many errors"                            more than kMaxXmlRepairs repairs were needed
+//   "Parsing error %u in line %d, position %d : %s"  an error that cannot be repaired (the
+//        code of the first failure; line, column and reason of the last)
+//   the parser's reason                          the load failed and Repair is off
+int LoadXmlDocument(TXmlDocument& target, std::string_view text,
+                    const TXmlLoaderOptions& options = {});
+
+// LooksLikeHtml is true when the text holds both "<html" and "<head", or "<frameset", in any
+// letter case.
+bool LooksLikeHtml(std::string_view text);
+
+// XmlErrorCode is the number a load error is reported by (see xml_error_code).
+uint32_t XmlErrorCode(const TXmlParseError& error);
+
+// RepairXmlText mends text (bytes, or UTF-16 units) at the place a failed load reported and
+// returns true; false when the error is of a kind it does not repair or nothing could be
+// mended there (the caller then gives up):
+//   undefined entity   the nearest "&" before the position becomes "&amp;"
+//   bad name start     a "&" just before the position becomes "&amp;"
+//   invalid character  a control character or a character XML forbids is dropped; in byte
+//                      text a byte that is not part of valid UTF-8 becomes the character
+//                      reference of that byte in the 8-bit code page (0x96 gives "&#8211;")
+//   missing ";"        ";" is inserted when "&" starts a predefined entity ("&amp") or a
+//                      character reference ("&#8211"); otherwise the "&" becomes "&amp;"
+//                      (so "?a=1&b=2" and "AT&T" keep their text)
+//   white space        a "&" just before the position becomes "&amp;"
+bool RepairXmlText(std::string& text, EXmlParseKind kind, size_t position);
+bool RepairXmlText(std::u16string& text, EXmlParseKind kind, size_t position);
+
+} // namespace qs
