@@ -1,0 +1,31 @@
+// app/cli/cmd_flush.cpp: "flush", which writes every tree file and node file of the data
+// folder again, as the program's "Flush To Disk" does.
+#include "app/cli/cli_command.h"
+
+#include "storage/data_folder_session.h"
+
+#include <ostream>
+
+namespace {
+
+using namespace qs;
+using namespace qs::cli;
+
+int Flush(TCliContext& context, std::vector<std::string> args) {
+  RejectUnknownOptions(args);
+  if (!args.empty()) {
+    throw Exception("flush takes no arguments");
+  }
+  auto database = OpenUnattended(context.Options.DataFolder, [&](const std::string& line) {
+    context.Err << "quillstream-cli: " << line << "\n";
+  });
+  context.Err << "Saving channels and folders...\n";
+  database->FlushToDisk(true);
+  context.Out << "Saved " << database->DataFolder().string() << "\n";
+  return 0;
+}
+
+const TCliCommandRegistration
+    kFlush({"flush", "", "write every tree and node file of the data folder again", Flush});
+
+} // namespace

@@ -1,0 +1,84 @@
+// app/cli/cmd_list.cpp: "list", the channel trees of the data folder with their kinds,
+// addresses and counts, indented by depth (or as JSON).
+#include "app/cli/cli_command.h"
+
+#include "model/feed_list.h"
+#include "model/site.h"
+#include "storage/data_folder_session.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+namespace {
+
+using namespace qs;
+using namespace qs::cli;
+
+std::string Address(const TNodeItem& node) {
+  if (const auto* site = dynamic_cast<const TSite*>(&node)) {
+    return site->Url;
+  }
+  if (const auto* list = dynamic_cast<const TFeedList*>(&node)) {
+    return list->Url;
+  }
+  return {};
+}
+
+nlohmann::json NodeJson(TNodeItem& node) {
+  nlohmann::json json = {{"name", node.Name},
+                         {"kind", node.ClassIdent()},
+                         {"guid", node.Guid.ToString()},
+                         {"address", Address(node)},
+                         {"total", node.GetTotalCount()},
+                         {"unread", node.GetUnreadCount()}};
+  if (auto* folder = dynamic_cast<TFolder*>(&node)) {
+    json["children"] = nlohmann::json::array();
+    for (const auto& child : folder->Children()) {
+      json["children"].push_back(NodeJson(*child));
+    }
+  }
+  return json;
+}
+
+void PrintNode(std::ostream& out, TNodeItem& node, int depth) {
+  out << std::string(2 * depth, ' ') << node.Name << " [" << node.ClassIdent() << "]";
+  if (const std::string address = Address(node); !address.empty()) {
+    out << " " << address;
+  }
+  out << " (" << node.GetTotalCount() << " total, " << node.GetUnreadCount() << " unread)\n";
+  if (auto* folder = dynamic_cast<TFolder*>(&node)) {
+    for (const auto& child : folder->Children()) {
+      PrintNode(out, *child, depth + 1);
+    }
+  }
+}
+
+int List(TCliContext& context, std::vector<std::string> args) {
+  const bool json = TakeFlag(args, "--json");
+  RejectUnknownOptions(args);
+  if (!args.empty()) {
+    throw Exception("list takes no arguments");
+  }
+  auto database = OpenUnattended(context.Options.DataFolder, [&](const std::string& line) {
+    context.Err << "quillstream-cli: " << line << "\n";
+  });
+  nlohmann::json roots = nlohmann::json::array();
+  Roots().ForEachRoot(root_set::kAll, [&](TFolder& root) {
+    if (json) {
+      roots.push_back(NodeJson(root));
+    } else {
+      PrintNode(context.Out, root, 0);
+    }
+    return true;
+  });
+  if (json) {
+    context.Out << roots.dump(2) << "\n";
+  }
+  return 0;
+}
+
+const TCliCommandRegistration kList({"list", "[--json]",
+                                     "show the channel trees of the data folder", List});
+
+} // namespace

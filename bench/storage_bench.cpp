@@ -1,0 +1,188 @@
+// bench/storage_bench.cpp: loading and saving a large data folder, beside merely reading the
+// same bytes from disk, with the peak memory of the load and the size of the files.
+//
+// The folder holds 1,000 channels of 200 items each with realistic texts (titles, links,
+// authors, categories and HTML descriptions of 1-2 KB). It is written by a child process, so
+// that the figures of this process start from an empty model. Usage:
+//   bench_storage [FOLDER]     (a temporary folder by default; it is removed afterwards)
+#include "storage/database.h"
+
+#include "model/base/format.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qs;
+using TClock = std::chrono::steady_clock;
+
+constexpr int kChannels = 1000;
+constexpr int kItemsPerChannel = 200;
+
+double Seconds(TClock::time_point since) {
+  return std::chrono::duration<double>(TClock::now() - since).count();
+}
+
+// StatusKb reads a "VmRSS"/"VmHWM" line of /proc/self/status in kB.
+long StatusKb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(key, 0) == 0) {
+      return std::atol(line.c_str() + std::strlen(key) + 1);
+    }
+  }
+  return 0;
+}
+
+// ResetPeak makes VmHWM start again from the current resident size.
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::string Words(std::mt19937& random, int count) {
+  static const char* const kWords[] = {
+      "market",  "update", "release", "kernel",  "security", "report", "climate", "election",
+      "science", "study",  "launch",  "network", "quarter",  "growth", "policy",  "research",
+      "city",    "team",   "season",  "museum",  "library",  "open",   "source",  "project"};
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += (i == 0 ? "" : " ");
+    text += kWords[random() % std::size(kWords)];
+  }
+  return text;
+}
+
+// Description is an HTML body of 1-2 KB.
+std::string Description(std::mt19937& random) {
+  const size_t target = 1024 + random() % 1024;
+  std::string html = "<div class=\"entry\">";
+  while (html.size() < target) {
+    html += "<p>" + Words(random, 18) + " <a href=\"https://news.example.org/" +
+            std::to_string(random() % 100000) + "\">" + Words(random, 2) + "</a>. " +
+            Words(random, 10) + "</p>\n";
+  }
+  return html + "</div>";
+}
+
+void Generate(const fs::path& folder) {
+  BuildRoots();
+  TDatabase database(folder);
+  std::mt19937 random(2025);
+  for (int c = 0; c < kChannels; ++c) {
+    auto channel = std::make_unique<TNewsContainer>();
+    channel->Name = "Channel " + std::to_string(c) + " " + Words(random, 2);
+    channel->Url = "https://feeds.example.org/" + std::to_string(c) + "/rss.xml";
+    channel->Title = Words(random, 4);
+    channel->Description = Words(random, 12);
+    for (int i = 0; i < kItemsPerChannel; ++i) {
+      auto item = std::make_shared<TNewsItem>();
+      item->Guid = TGuid::NewGuid();
+      item->Id = i + 1;
+      item->SetFlags(news_flag::kLoaded | (i % 3 == 0 ? news_flag::kUnread : 0));
+      item->Created = 45000 + i * 0.1;
+      item->Modified = item->Created;
+      item->Received = item->Created + 0.01;
+      item->Title = Words(random, 8);
+      item->Author = "Author " + std::to_string(random() % 500);
+      item->Url = "https://news.example.org/" + std::to_string(c) + "/" + std::to_string(i);
+      item->Comments = item->Url + "#comments";
+      item->MessageId = item->Url;
+      item->IsPermalink = true;
+      item->Description = Description(random);
+      item->Categories.push_back({"", Words(random, 1), "", "", false});
+      channel->News().Add(item);
+    }
+    Roots().Channels().Children().Add(std::move(channel));
+  }
+  database.FlushToDisk(true);
+}
+
+// ReadEverything reads every file of the folder once, as raw bytes, and returns the total.
+uintmax_t ReadEverything(const fs::path& folder) {
+  uintmax_t total = 0;
+  std::string buffer(1 << 20, '\0');
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) {
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+      total += static_cast<uintmax_t>(in.gcount());
+    }
+  }
+  return total;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const bool own = argc < 2;
+  const fs::path folder =
+      own ? fs::temp_directory_path() / ("qs-storage-bench-" + std::to_string(getpid()))
+          : fs::path(argv[1]);
+  fs::create_directories(folder);
+
+  auto start = TClock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    Generate(folder);
+    std::_Exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "generating the data folder failed\n");
+    return 1;
+  }
+  std::printf("data folder: %d channels x %d items, generated in %.2f s\n", kChannels,
+              kItemsPerChannel, Seconds(start));
+
+  // The raw read goes first and twice, so that the load below finds the files in the cache
+  // exactly as the raw read does.
+  ReadEverything(folder);
+  start = TClock::now();
+  const uintmax_t bytes = ReadEverything(folder);
+  const double rawRead = Seconds(start);
+
+  BuildRoots();
+  const long rssBefore = StatusKb("VmRSS:");
+  ResetPeak();
+  start = TClock::now();
+  auto database = std::make_unique<TDatabase>(folder);
+  database->LoadRoots(true);
+  const double load = Seconds(start);
+  const long peakKb = StatusKb("VmHWM:") - rssBefore;
+  const long heldKb = StatusKb("VmRSS:") - rssBefore;
+
+  start = TClock::now();
+  database->FlushToDisk(true);
+  const double save = Seconds(start);
+
+  const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  std::printf("file size:      %.1f MB in %zu channels\n", mb,
+              Roots().Channels().Children().Count());
+  std::printf("raw read:       %.3f s (%.0f MB/s)\n", rawRead, mb / rawRead);
+  std::printf("load:           %.3f s (%.0f MB/s), %.2fx the raw read\n", load, mb / load,
+              load / rawRead);
+  std::printf("save (fsync'd): %.3f s (%.0f MB/s)\n", save, mb / save);
+  std::printf("load memory:    peak %.1f MB, held %.1f MB; peak %.2fx the data size\n",
+              peakKb / 1024.0, heldKb / 1024.0, peakKb / 1024.0 / mb);
+
+  database.reset();
+  BuildRoots();
+  if (own) {
+    fs::remove_all(folder);
+  }
+  return 0;
+}

@@ -1,0 +1,149 @@
+// Tests of quillstream-cli's list, news and flush commands, run as a real process on a data
+// folder written by the database.
+#include "storage/database.h"
+
+#include "tests/storage/database_test_support.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <sys/wait.h>
+
+namespace qs {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+struct TRun {
+  int Status = -1;
+  std::string Out;
+};
+
+// RunCli runs the program with its standard output captured; errors go to the file
+// "<data>.stderr" beside the data folder.
+TRun RunCli(const fs::path& data, const std::string& arguments) {
+  const std::string command = std::string("'") + QS_CLI_PATH + "' --data '" + data.string() + "' " +
+                              arguments + " 2>'" + data.string() + ".stderr" + "'";
+  TRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return run;
+  }
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    run.Out.append(buffer, n);
+  }
+  const int status = pclose(pipe);
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+  // A data folder with Tech/Example (two items, one read and flagged) and a second channel
+  // also named Example at the top.
+  void SetUp() override {
+    BuildRoots();
+    TDatabase db(fData);
+    auto* tech = Roots().Channels().Children().Add(std::make_unique<TFolder>());
+    tech->Name = "Tech";
+    auto channel = std::make_unique<TNewsContainer>();
+    channel->Name = "Example";
+    channel->Url = "http://example.org/feed";
+    auto first = test::MakeFullItem(1);
+    first->SetFlags(news_flag::kLoaded | news_flag::kFlagged);
+    first->Created = 45658.5; // 2025-01-01 12:00
+    channel->News().Add(first);
+    channel->News().Add(test::MakeFullItem(2));
+    auto deleted = test::MakeFullItem(3);
+    deleted->SetFlags(news_flag::kDeleted);
+    channel->News().Add(deleted);
+    fChannel = tech->Children().Add(std::move(channel));
+    Roots().Channels().Children().Add(std::make_unique<TNewsContainer>())->Name = "Example";
+    db.FlushToDisk(true);
+  }
+
+  TempDir fDir;
+  const fs::path fData = fDir.Path() / "data";
+  TNewsContainer* fChannel = nullptr;
+};
+
+TEST_F(CliTest, ListShowsTheTreesIndentedWithKindsAddressesAndCounts) {
+  const TRun run = RunCli(fData, "list");
+  ASSERT_EQ(run.Status, 0);
+  EXPECT_NE(run.Out.find("Channels [Folder] (2 total, 1 unread)\n"
+                         "  Tech [Folder] (2 total, 1 unread)\n"
+                         "    Example [NewsContainer] http://example.org/feed (2 total, 1 unread)\n"
+                         "  Example [NewsContainer] (0 total, 0 unread)\n"),
+            std::string::npos)
+      << run.Out;
+
+  const TRun json = RunCli(fData, "list --json");
+  ASSERT_EQ(json.Status, 0);
+  const auto roots = nlohmann::json::parse(json.Out);
+  ASSERT_EQ(roots.size(), 5u);
+  const auto& example = roots[0]["children"][0]["children"][0];
+  EXPECT_EQ(example["guid"], fChannel->Guid.ToString());
+  EXPECT_EQ(example["address"], "http://example.org/feed");
+  EXPECT_EQ(example["unread"], 1);
+}
+
+TEST_F(CliTest, NewsFindsAChannelByPathOrGuidAndShowsVisibleItems) {
+  for (const std::string& channel : std::vector<std::string>{
+           "Tech/Example", "Channels/Tech/Example", fChannel->Guid.ToString()}) {
+    const TRun run = RunCli(fData, "news '" + channel + "'");
+    ASSERT_EQ(run.Status, 0) << channel;
+    EXPECT_NE(run.Out.find("2025-01-01 12:00\trlf\tTitle 1\thttp://example.org/1\n"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Out.find("\tlf\tTitle 2\t"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("Title 3"), std::string::npos) << run.Out;
+  }
+  const TRun json = RunCli(fData, "news Tech/Example --json");
+  ASSERT_EQ(json.Status, 0);
+  EXPECT_EQ(nlohmann::json::parse(json.Out).size(), 2u);
+
+  // A name that two nodes carry, and one that none does, are refused.
+  EXPECT_EQ(RunCli(fData, "news Example").Status, 2);
+  EXPECT_NE(TempDir::Read(fData.string() + ".stderr").find("names 2 nodes"), std::string::npos);
+  EXPECT_EQ(RunCli(fData, "news Nothing").Status, 2);
+}
+
+TEST_F(CliTest, FlushWritesEveryFileAgainAndANewFolderGetsTheRoots) {
+  const fs::path node = fData / "Feeds" / fChannel->FileName;
+  const std::string before = TempDir::Read(node);
+  fs::remove(fData / "views.qsw");
+  fs::last_write_time(node, fs::last_write_time(node) - std::chrono::hours(1));
+  const auto stamp = fs::last_write_time(node);
+  ASSERT_EQ(RunCli(fData, "flush").Status, 0);
+  EXPECT_GT(fs::last_write_time(node), stamp);
+  EXPECT_EQ(TempDir::Read(node).size(), before.size());
+  EXPECT_TRUE(fs::exists(fData / "views.qsw"));
+
+  const fs::path fresh = fData / "fresh";
+  ASSERT_EQ(RunCli(fresh, "list").Status, 0);
+  for (const char* file :
+       {"news.qsw", "outgoing.qsw", "weblogs.qsw", "favourites.qsw", "views.qsw"}) {
+    EXPECT_TRUE(fs::exists(fresh / file)) << file;
+  }
+}
+
+TEST_F(CliTest, ADamagedNodeFileIsReportedKeptAsideAndNotWrittenOver) {
+  const fs::path node = fData / "Feeds" / fChannel->FileName;
+  const std::string damaged = TempDir::Read(node).substr(0, 200);
+  fDir.Write("data/Feeds/" + fChannel->FileName, damaged);
+  ASSERT_EQ(RunCli(fData, "flush").Status, 0);
+  const std::string errors = TempDir::Read(fData.string() + ".stderr");
+  EXPECT_NE(errors.find("Stream read error"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(".bad"), std::string::npos) << errors;
+  EXPECT_EQ(TempDir::Read(node), damaged);
+  EXPECT_EQ(TempDir::Read(node.string() + ".bad"), damaged);
+}
+
+} // namespace
+} // namespace qs
