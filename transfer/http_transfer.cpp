@@ -285,8 +285,10 @@ THttpResult Run(THttpClient& client, const TConfiguration& settings, const THttp
     return result;
   }
   // A body cut short is judged on the bytes as they came, before any decoding.
+  // (A stop, a time-out or a size limit has its own message.)
+  const bool cut = !result.NetError || result.NetError == TNetErrorKind::Protocol;
   if (method == EMethod::Get && IsSuccess(status) && announced > 0 && result.RawBytes < announced &&
-      result.NetError != TNetErrorKind::Stopped) {
+      cut) {
     result.Outcome = EHttpOutcome::Failed;
     result.ErrorText = "Partial download. Try again.";
     result.ErrorDetail =
