@@ -26,6 +26,9 @@ struct TModelOptions {
   // Synchronize: what AssignFrom takes over from another database.
   bool SyncNodesProps = true;
   bool SyncNews = true;
+  // Attachments: the extensions (";"-separated, "*" for all) of enclosures and podcasts.
+  std::string AttachmentExtMask = "*";
+  std::string PodcastExtMask = "mp3;mp4;m4b;aac;wma";
 };
 
 // ModelOptions is the current snapshot; never null.

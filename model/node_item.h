@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,8 @@
 namespace qs {
 
 class INewsFilter;
+class TContent;
+class TXmlNode;
 
 // TStorageAnswer is the user's answer to a node file that cannot be read or written.
 enum class TStorageAnswer { Abort, Retry, Ignore };
@@ -173,8 +176,14 @@ public:
   virtual int GetUnreadCount() { return 0; }
   virtual int GetFilteredTotal(const INewsFilter* /*filter*/) { return 0; }
   virtual int GetFilteredUnread(const INewsFilter* /*filter*/) { return 0; }
-  // The content document hooks (WriteXML, BuildContent) follow here; they are added with
-  // the content document.
+  // WriteXML appends the node's channel element to parent in the content document and
+  // returns it; each class adds its own children after those of its base.
+  virtual TXmlNode WriteXML(TContent& content, TXmlNode parent) const;
+  // BuildContent makes the content a "channel" document of the node titled ContentTitle,
+  // rendered with the style sheet when one is named.
+  virtual void BuildContent(TContent& content, const std::filesystem::path& styleSheet) const;
+  // ContentTitle is the node's title in the content document and the browser caption.
+  virtual std::string ContentTitle() const { return Name; }
 
   // SetCurrentImage stores the icon index last reported and repaints on a change.
   void SetCurrentImage(int index);

@@ -72,6 +72,9 @@ public:
   bool CanAccept(const TDropObject& object) const override;
   int GetImageIndex(IImageList* images, int frame) override;
   std::string GetStateText() const override;
+  TXmlNode WriteXML(TContent& content, TXmlNode parent) const override;
+  // ContentTitle is the channel's Title, or its Name when it has none.
+  std::string ContentTitle() const override;
 
   // EncodingChanged is called before the channel's forced encoding changes.
   virtual void EncodingChanged(const std::string& oldName, const std::string& newName);
