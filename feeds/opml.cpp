@@ -305,8 +305,9 @@ TOpmlImportResult ImportOpmlText(TFolder& folder, std::string_view bytes,
                            error.SourceText.c_str()));
   }
   const TXmlNode root = document.DocumentElement();
+  // Any other document would give an empty folder that looks like a successful import.
   if (!IsPlainElement(root, "opml"))
-    return {};
+    throw Exception(Format("The file '%s' is not an OPML file.", fileName.c_str()));
 
   // Nodes are built in a staging folder and handed over at the end, so that an error
   // halfway leaves the target as it was.
@@ -325,6 +326,30 @@ TOpmlImportResult ImportOpmlText(TFolder& folder, std::string_view bytes,
       folder.LastReadDate = FeedDateParse(created.front().Text(), false);
   }
   return importer.Result;
+}
+
+TFolder* FindFolder(TFolder& root, std::string_view path) {
+  TFolder* folder = &root;
+  size_t start = 0;
+  while (folder != nullptr && start <= path.size()) {
+    size_t end = path.find_first_of("/\\", start);
+    if (end == std::string_view::npos)
+      end = path.size();
+    const std::string_view name = path.substr(start, end - start);
+    start = end + 1;
+    if (name.empty())
+      continue;
+    TFolder* next = nullptr;
+    for (const auto& child : folder->Children()) {
+      auto* candidate = dynamic_cast<TFolder*>(child.get());
+      if (candidate != nullptr && candidate->Name == name) {
+        next = candidate;
+        break;
+      }
+    }
+    folder = next;
+  }
+  return folder;
 }
 
 TOpmlImportResult ImportOpml(TFolder& folder, const std::filesystem::path& fileName,

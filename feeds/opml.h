@@ -84,7 +84,8 @@ enum class EOpmlImportMode {
 // LastReadDate becomes the file's dateCreated. New nodes are stamped as added now. A file
 // that cannot be read raises qs::Exception with the file error; a document that is not
 // well-formed raises "Error loading file: '<name>'\r\n\r\n<reason>\r\nError at line: <n>,
-// col: <n>\r\nSource: <text>". No node is created when an error is raised.
+// col: <n>\r\nSource: <text>"; a well-formed document whose root is not "opml" raises "The
+// file '<name>' is not an OPML file.". No node is created when an error is raised.
 TOpmlImportResult ImportOpml(TFolder& folder, const std::filesystem::path& fileName,
                              EOpmlImportMode mode = EOpmlImportMode::Subscribe);
 
@@ -93,5 +94,11 @@ TOpmlImportResult ImportOpml(TFolder& folder, const std::filesystem::path& fileN
 TOpmlImportResult ImportOpmlText(TFolder& folder, std::string_view bytes,
                                  const std::string& fileName,
                                  EOpmlImportMode mode = EOpmlImportMode::Subscribe);
+
+// FindFolder is the folder that a path of folder names separated by "/" or "\" leads to from
+// root (an empty path is root itself), so that a command can name where an import goes or
+// what an export writes. Names compare exactly; of two folders with one name the first is
+// taken. Null when a step names no child folder.
+TFolder* FindFolder(TFolder& root, std::string_view path);
 
 } // namespace qs

@@ -286,6 +286,20 @@ TEST_F(OpmlTest, MalformedFileRaisesTheLoadMessageAndCreatesNothing) {
   EXPECT_EQ(target.LastReadDate, 0);
 }
 
+TEST_F(OpmlTest, AnotherKindOfDocumentIsRefused) {
+  // Names are matched exactly, so an upper-case root is no OPML file either.
+  for (const char* text : {"<rss><channel/></rss>", "<OPML><body><outline/></body></OPML>"}) {
+    TFolder target;
+    try {
+      ImportOpmlText(target, text, "subs.xml");
+      FAIL() << "no exception for " << text;
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.Message(), "The file 'subs.xml' is not an OPML file.");
+    }
+    EXPECT_EQ(target.Children().Count(), 0u);
+  }
+}
+
 TEST_F(OpmlTest, FileErrorsAreRaised) {
   TFolder target;
   EXPECT_THROW(ImportOpml(target, fTemp.Path() / "missing.opml"), Exception);
@@ -305,6 +319,29 @@ TEST_F(OpmlTest, ExportReplacesAnExistingFile) {
   TFolder copy;
   ImportOpml(copy, file);
   EXPECT_EQ(copy.Children().Count(), 1u);
+}
+
+TEST_F(OpmlTest, FindFolderFollowsNamesBelowTheRoot) {
+  TFolder root;
+  TFolder& news = AddFolder(root, "News");
+  AddFeed(root, "Feed", "http://feed.example/"); // a channel is no step
+  TFolder& tech = AddFolder(news, "Tech");
+  struct Case {
+    const char* path;
+    TFolder* expected;
+  };
+  const Case cases[] = {
+      {"", &root},
+      {"/", &root},
+      {"News", &news},
+      {"News/Tech", &tech},
+      {"\\News\\Tech\\", &tech},
+      {"news", nullptr},
+      {"Feed", nullptr},
+      {"News/Tech/x", nullptr},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FindFolder(root, c.path), c.expected) << c.path;
 }
 
 } // namespace
