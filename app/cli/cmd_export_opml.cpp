@@ -1,0 +1,44 @@
+// app/cli/cmd_export_opml.cpp: "export-opml", which writes a folder of the Channels tree (the
+// whole tree by default) as an OPML file.
+#include "app/cli/cli_command.h"
+
+#include "feeds/news_feed_site.h"
+#include "feeds/opml.h"
+#include "model/base/exception.h"
+#include "storage/data_folder_session.h"
+
+#include <filesystem>
+#include <ostream>
+
+namespace {
+
+using namespace qs;
+using namespace qs::cli;
+
+int ExportOpmlCommand(TCliContext& context, std::vector<std::string> args) {
+  const std::string folderPath = TakeOption(args, "--folder");
+  const bool full = TakeFlag(args, "--full");
+  RejectUnknownOptions(args);
+  if (args.size() != 1) {
+    throw Exception("export-opml takes one file");
+  }
+  RegisterFeedNodeClasses();
+  auto database = OpenUnattended(context.Options.DataFolder, [&](const std::string& line) {
+    context.Err << "quillstream-cli: " << line << "\n";
+  });
+  const TFolder* folder = FindFolder(Roots().Channels(), folderPath);
+  if (folder == nullptr) {
+    throw Exception("No folder \"" + folderPath + "\" in Channels");
+  }
+  ExportOpml(*folder, args[0], full);
+  context.Out << "Exported " << folder->Name << " to " << args[0] << "\n";
+  return 0;
+}
+
+const TCliCommandRegistration
+    kExportOpml({"export-opml", "FILE [--folder PATH] [--full]",
+                 "write a Channels folder (names separated by /; all of Channels by default) as "
+                 "OPML; --full adds identities, newsgroups and watched pages",
+                 ExportOpmlCommand});
+
+} // namespace
