@@ -227,5 +227,23 @@ TEST_F(FtpDownloadTest, JobLoginAndMissingFiles) {
   EXPECT_THAT(fRecorder.Errors()[0], HasSubstr("not found"));
 }
 
+TEST_F(FtpDownloadTest, CancellingTheItemAbortsTheTransfer) {
+  fRoot.Write("pub/large.bin", std::string(8 << 20, 'l'));
+  const std::string large = Url("", "/pub/large.bin");
+  const std::string small = Url("", "/pub/show.mp3");
+  fJob->OnProgress = [&](int64_t position, int64_t) {
+    if (position > 100000)
+      fJob->CancelItem(large);
+  };
+  fJob->AddItem(small);
+  fJob->AddItem(large);
+  fJob->Execute();
+  EXPECT_THAT(fRecorder.Failed(), ElementsAre(large));
+  EXPECT_THAT(fRecorder.Statuses(), Contains("Stopped"));
+  EXPECT_TRUE(fRecorder.Errors().empty());
+  // The job goes on with the next item over a fresh connection.
+  EXPECT_THAT(fRecorder.Done(), ElementsAre(small));
+}
+
 } // namespace
 } // namespace qs
