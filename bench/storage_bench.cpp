@@ -4,7 +4,8 @@
 // The folder holds 1,000 channels of 200 items each with realistic texts (titles, links,
 // authors, categories and HTML descriptions of 1-2 KB). It is written by a child process, so
 // that the figures of this process start from an empty model. Usage:
-//   bench_storage [FOLDER]     (a temporary folder by default; it is removed afterwards)
+//   bench_storage [FOLDER]     (a temporary folder by default; it is removed afterwards;
+//                               a FOLDER that already holds news.qsw is measured as it is)
 #include "storage/database.h"
 
 #include "model/base/format.h"
@@ -134,19 +135,23 @@ int main(int argc, char** argv) {
   fs::create_directories(folder);
 
   auto start = TClock::now();
-  const pid_t child = fork();
-  if (child == 0) {
+  const bool reuse = !own && fs::exists(folder / "news.qsw");
+  const pid_t child = reuse ? 0 : fork();
+  if (reuse) {
+    std::printf("data folder: %s as it is\n", folder.c_str());
+  } else if (child == 0) {
     Generate(folder);
     std::_Exit(0);
+  } else {
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "generating the data folder failed\n");
+      return 1;
+    }
+    std::printf("data folder: %d channels x %d items, generated in %.2f s\n", kChannels,
+                kItemsPerChannel, Seconds(start));
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "generating the data folder failed\n");
-    return 1;
-  }
-  std::printf("data folder: %d channels x %d items, generated in %.2f s\n", kChannels,
-              kItemsPerChannel, Seconds(start));
 
   // The raw read goes first and twice, so that the load below finds the files in the cache
   // exactly as the raw read does.
