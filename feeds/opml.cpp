@@ -45,7 +45,7 @@ std::vector<TOpmlChannelKind> ChannelKinds() {
 
 class TOpmlExporter {
 public:
-  TOpmlExporter(bool full) : fFull(full), fKinds(ChannelKinds()) {}
+  explicit TOpmlExporter(bool full) : fFull(full), fKinds(ChannelKinds()) {}
 
   std::string Write(const TFolder& folder) {
     fWriter.StartDocument();
@@ -226,6 +226,8 @@ public:
     } else {
       node = CreateNode(kFolderClass);
       childTarget = dynamic_cast<TFolder*>(node.get());
+      if (childTarget == nullptr)
+        node.reset();
     }
 
     if (node == nullptr) {
