@@ -78,7 +78,6 @@ std::filesystem::path MusicFolder(const TSystemProbe& probe) {
   return home / "Music";
 }
 
-
 // BypassMasks turns a no_proxy list ("a.org, .b.org, *") into the ";"-separated masks of a
 // proxy record.
 std::string BypassMasks(std::string_view noProxy) {

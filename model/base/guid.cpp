@@ -25,7 +25,6 @@ void RandomBytes(uint8_t* out, size_t size) {
   }
 }
 
-
 } // namespace
 
 TGuid TGuid::NewGuid() {

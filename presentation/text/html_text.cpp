@@ -25,7 +25,6 @@ bool IsBlank(char c) {
 // Longest name in the entity table ("thetasym"); longer names are not looked up.
 constexpr size_t kMaxEntityName = 8;
 
-
 // NumericReference reads the part of "&#...;" after "#": decimal digits, or hexadecimal
 // digits after "x", "X" or "$". Returns false when the text is no number; a number naming
 // no Unicode scalar value (0, surrogates, above U+10FFFF) gives U+FFFD.

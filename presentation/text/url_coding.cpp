@@ -16,7 +16,6 @@ void AppendPercent(std::string& out, unsigned char byte) {
   out += kHexDigits[byte & 15];
 }
 
-
 // EscapedByte reads "%XX" at pos; -1 when there is none.
 int EscapedByte(std::string_view text, size_t pos) {
   if (pos + 2 >= text.size() || text[pos] != '%')
