@@ -3,6 +3,8 @@
 // ("Folder/Channel", the root's name optional) or a name found anywhere in the trees.
 #include "app/cli/cli_command.h"
 
+#include "app/cli/channel_lookup.h"
+
 #include "model/base/date_time.h"
 #include "model/base/format.h"
 #include "storage/data_folder_session.h"
@@ -11,6 +13,7 @@
 
 #include <ostream>
 #include <sstream>
+#include <unordered_set>
 
 namespace {
 
@@ -65,6 +68,10 @@ TNodeItem* FindByPath(TFolder& root, const std::vector<std::string>& names) {
   return node == &root && first == 0 ? nullptr : node;
 }
 
+} // namespace
+
+namespace qs::cli {
+
 TNodeItem& FindChannel(const std::string& wanted) {
   if (auto guid = TGuid::FromString(wanted)) {
     if (TNodeItem* node = Roots().FindNode(*guid)) {
@@ -108,6 +115,10 @@ TNodeItem& FindChannel(const std::string& wanted) {
   return *found.front();
 }
 
+} // namespace qs::cli
+
+namespace {
+
 int News(TCliContext& context, std::vector<std::string> args) {
   const bool json = TakeFlag(args, "--json");
   RejectUnknownOptions(args);
@@ -121,8 +132,10 @@ int News(TCliContext& context, std::vector<std::string> args) {
   TNewsList news(false);
   node.CollectNews(news, nullptr);
   nlohmann::json items = nlohmann::json::array();
+  // A folder of views lists an item that several of its smart folders hold once.
+  std::unordered_set<const TNewsItem*> shown;
   for (const TNewsItemPtr& item : news.Items()) {
-    if (!item->IsVisible()) {
+    if (!item->IsVisible() || !shown.insert(item.get()).second) {
       continue;
     }
     const TDateTime date = item->Created != 0 ? item->Created : item->Received;
