@@ -106,7 +106,8 @@ private:
           child.NamespaceUri() != kContentNamespace || !child.AttributeNode("href")) {
         continue;
       }
-      const fs::path file = fStylesFolder / child.Attribute("href");
+      // The name is appended to the folder as written: an absolute href does not leave it.
+      const fs::path file = fStylesFolder.string() + "/" + child.Attribute("href");
       std::error_code error;
       if (!fs::is_regular_file(file, error)) {
         continue;

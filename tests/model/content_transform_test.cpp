@@ -77,9 +77,12 @@ TEST_F(ContentTransformTest, PreTransformationsRunDepthFirstInDocumentOrder) {
   WriteSheet("C.xsl", StepSheet("C"));
   WriteSheet("A.xsl", StepSheet("A", Apply("C.xsl")));
   WriteSheet("B.xsl", StepSheet("B<xsl:value-of select=\"$ColorsText\"/>"));
-  // A missing sheet and an element without href are passed over.
-  const auto main = WriteSheet("View.qsxsl", MainSheet(Apply("A.xsl") + Apply("B.xsl") +
-                                                       Apply("missing.xsl") + "<qs:applyxslt/>\n"));
+  // A missing sheet, an element without href and a sheet outside the styles folder named by
+  // its absolute path are passed over.
+  const auto outside = fTemp.Write("Outside.xsl", StepSheet("X"));
+  const auto main =
+      WriteSheet("View.qsxsl", MainSheet(Apply("A.xsl") + Apply("B.xsl") + Apply("missing.xsl") +
+                                         "<qs:applyxslt/>\n" + Apply(outside.string())));
 
   TContent content = Content();
   EXPECT_TRUE(content.Transform(main));
