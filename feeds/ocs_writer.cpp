@@ -5,9 +5,9 @@
 #include "feeds/directory.h"
 #include "feeds/feed_namespaces.h"
 #include "feeds/xml/xml_writer.h"
+#include "model/base/atomic_file.h"
 #include "model/folder.h"
 #include "model/site.h"
-#include "storage/safe_file.h"
 
 #include <string>
 #include <string_view>

@@ -4,6 +4,7 @@
 
 #include "feeds/xml/xml_document.h"
 #include "feeds/xml/xml_writer.h"
+#include "model/base/atomic_file.h"
 #include "model/base/exception.h"
 #include "model/base/format.h"
 #include "model/clock.h"
@@ -12,7 +13,6 @@
 #include "model/node_factory.h"
 #include "model/site.h"
 #include "presentation/text/feed_date.h"
-#include "storage/safe_file.h"
 
 #include <mutex>
 #include <optional>

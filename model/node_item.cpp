@@ -2,6 +2,7 @@
 // hints and the stored TNodeItem sequence.
 #include "model/node_item.h"
 
+#include "model/base/atomic_file.h"
 #include "model/base/exception.h"
 #include "model/base/format.h"
 #include "model/clock.h"
@@ -474,58 +475,6 @@ std::string TNodeItem::NodeFilePath() const {
 
 namespace {
 
-// WriteFileAtomically writes the bytes to a temporary beside the target (its extension
-// changed to .qst), flushes it to disk and renames it over the target, so that the target
-// is only ever replaced by a complete file.
-void WriteFileAtomically(const std::filesystem::path& target, const std::string& bytes) {
-  std::filesystem::path temp = target;
-  temp.replace_extension(".qst");
-  std::error_code error;
-  std::filesystem::create_directories(target.parent_path(), error);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    throw Exception(Format("Cannot create file \"%s\". %s", temp.c_str(),
-                           std::generic_category().message(errno).c_str()));
-  }
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      const int saved = errno;
-      ::close(fd);
-      std::filesystem::remove(temp, error);
-      throw Exception(Format("Error writing file \"%s\". %s", temp.c_str(),
-                             std::generic_category().message(saved).c_str()));
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    std::filesystem::remove(temp, error);
-    throw Exception(Format("Error writing file \"%s\".", temp.c_str()));
-  }
-  std::filesystem::rename(temp, target, error);
-  if (error) {
-    std::filesystem::remove(temp, error);
-    throw Exception(Format("Cannot replace file \"%s\".", target.c_str()));
-  }
-}
-
-std::string ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw Exception(Format("Cannot open file \"%s\".", path.c_str()));
-  }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) {
-    throw Exception(Format("Error reading file \"%s\".", path.c_str()));
-  }
-  return bytes.str();
-}
-
 // WithStoragePrompt runs a file operation; when it fails, the model's storage prompt (when
 // installed) decides: Retry runs it again, Ignore gives up on the file, Abort ends the
 // program. Without a prompt the error goes on to the caller.
@@ -561,6 +510,11 @@ void TNodeItem::SaveNodeFile(bool full) {
     FileName = Guid.ToString() + ".qsn";
   }
   if (!full) {
+    return;
+  }
+  // A node whose file was not read completely never overwrites that file with less.
+  std::error_code missing;
+  if (!FullyLoaded && std::filesystem::exists(NodeFilePath(), missing)) {
     return;
   }
   WithStoragePrompt(NodeFilePath(), [&] {

@@ -2,6 +2,7 @@
 // and the atomic save with its copy of a damaged file.
 #include "settings/settings_store.h"
 
+#include "model/base/atomic_file.h"
 #include "model/base/exception.h"
 #include "model/base/format.h"
 #include "model/base/unicode.h"
@@ -44,81 +45,9 @@ std::string ErrorText(int error) {
   return std::strerror(error);
 }
 
-// ReadWholeFile: nullopt with `error` set when the file exists but cannot be read; an empty
-// text when it does not exist.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, int& error) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    if (error == ENOENT)
-      return std::string();
-    return std::nullopt;
-  }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0)
-      break;
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
-      error = errno;
-      ::close(fd);
-      return std::nullopt;
-    }
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
-}
-
-// WriteAll writes every byte; the result is 0 or the errno of the failure.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return 0;
-}
-
 Exception SaveError(const std::filesystem::path& target, int error) {
   return Exception(
       Format("Cannot save the settings file \"%s\": %s", target.c_str(), ErrorText(error).c_str()));
-}
-
-// WriteFileAtomically replaces `target` with `bytes`: a temporary beside it is written, flushed
-// to disk and renamed over the target, so a crash leaves either the old or the new file.
-void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
-  const std::filesystem::path folder = target.parent_path();
-  std::error_code ignored;
-  if (!folder.empty())
-    std::filesystem::create_directories(folder, ignored);
-  std::string temporary = target.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0)
-    throw SaveError(target, errno);
-  int error = ::fchmod(fd, S_IRUSR | S_IWUSR) != 0 ? errno : WriteAll(fd, bytes);
-  if (error == 0 && ::fsync(fd) != 0)
-    error = errno;
-  if (::close(fd) != 0 && error == 0)
-    error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
-    error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    throw SaveError(target, error);
-  }
-  const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (folderFd >= 0) {
-    ::fsync(folderFd);
-    ::close(folderFd);
-  }
 }
 
 // SaveTarget is the file that a save replaces: the target of a symbolic link rather than the
@@ -199,14 +128,17 @@ std::optional<std::vector<uint8_t>> ParseHex(std::string_view text) {
 }
 
 TSettingsStore::TSettingsStore(std::filesystem::path file) : fPath(std::move(file)) {
-  int error = 0;
-  const std::optional<std::string> bytes = ReadWholeFile(fPath, error);
-  if (!bytes) {
-    fProblems.push_back(Format("cannot read the file: %s", ErrorText(error).c_str()));
-    fNeedsBackup = true;
-    return;
+  std::string bytes;
+  try {
+    bytes = ReadWholeFile(fPath);
+  } catch (const EFileError& failure) {
+    if (failure.Error != ENOENT) { // a missing file is a new, empty store
+      fProblems.push_back(Format("cannot read the file: %s", ErrorText(failure.Error).c_str()));
+      fNeedsBackup = true;
+      return;
+    }
   }
-  fIni = TIniFile::Parse(*bytes);
+  fIni = TIniFile::Parse(bytes);
   fProblems = fIni.Problems();
   fNeedsBackup = !fProblems.empty();
 }
@@ -234,7 +166,15 @@ void TSettingsStore::Save() {
     KeepDamagedCopy();
     fNeedsBackup = false;
   }
-  WriteFileAtomically(SaveTarget(fPath), fIni.Serialize());
+  // The file may hold proxy and synchronisation passwords: only its owner may read it.
+  const std::filesystem::path target = SaveTarget(fPath);
+  try {
+    WriteFileAtomically(
+        target, fIni.Serialize(),
+        {.TemporaryExtension = "", .Mode = 0600, .ForceMode = true, .CreateFolders = true});
+  } catch (const EFileError& failure) {
+    throw SaveError(target, failure.Error);
+  }
   fModified = false;
 }
 

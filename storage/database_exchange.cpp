@@ -2,10 +2,10 @@
 // subtree inline) and as a plain text list of feed addresses.
 #include "storage/database.h"
 
+#include "model/base/atomic_file.h"
 #include "model/base/format.h"
 #include "model/node_factory.h"
 #include "model/site.h"
-#include "storage/safe_file.h"
 
 #include <sstream>
 #include <unordered_set>
