@@ -2,6 +2,7 @@
 #include "app/cli/cli_command.h"
 #include "app/cli/cli_options.h"
 
+#include "feeds/news_feed_site.h"
 #include "model/base/exception.h"
 #include "qs_version.h"
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     const TCliCommand* command = FindCliCommand(options.Command);
     if (!command)
       throw qs::Exception("unknown command '" + options.Command + "'");
+    // Channel kinds of the higher layers are known before any data folder is read.
+    qs::RegisterFeedNodeClasses();
     TCliContext context{options, std::cout, std::cerr};
     return command->Run(context, options.Arguments);
   } catch (const qs::Exception& e) {
