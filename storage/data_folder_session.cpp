@@ -2,11 +2,39 @@
 #include "storage/data_folder_session.h"
 
 #include "model/base/format.h"
+#include "model/base/program_paths.h"
+#include "model/folder.h"
+#include "model/model_roots.h"
 #include "storage/data_folder.h"
+#include "storage/database_format.h"
 
 #include <system_error>
 
 namespace qs {
+
+namespace {
+
+// PopulateNewDataFolder fills a folder that holds no database yet with the program's
+// Defaults tree (never replacing a file that is there already).
+void PopulateNewDataFolder(const std::filesystem::path& folder) {
+  const std::filesystem::path defaults = ProgramDataFolder() / "Defaults";
+  std::error_code missing;
+  if (!std::filesystem::is_directory(defaults, missing))
+    return;
+  std::error_code error;
+  std::filesystem::copy(defaults, folder, std::filesystem::copy_options::recursive, error);
+  if (error)
+    throw Exception(Format("Can't create user folder: %s", folder.c_str()));
+}
+
+void EnsureFolder(const std::filesystem::path& folder, const char* message) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error)
+    throw Exception(message);
+}
+
+} // namespace
 
 std::unique_ptr<TDatabase> OpenDataFolder(const std::filesystem::path& folder,
                                           TDatabaseHooks hooks) {
@@ -15,9 +43,20 @@ std::unique_ptr<TDatabase> OpenDataFolder(const std::filesystem::path& folder,
   if (error) {
     throw Exception(Format("Can't create user folder: %s", folder.c_str()));
   }
+  const bool isNew = !std::filesystem::exists(folder / kChannelsFile, error);
+  if (isNew)
+    PopulateNewDataFolder(folder);
+  EnsureFolder(folder / "Feeds", "Can't create feeds folder.");
+  EnsureFolder(folder / "Favicons", "Can't create favicons folder.");
   BuildRoots();
   auto database = std::make_unique<TDatabase>(folder, std::move(hooks));
   database->LoadRoots(true);
+  // A new data folder without a views file of its own starts with the default views.
+  TFolder& views = Roots().Views();
+  if (isNew && views.Children().Count() == 0) {
+    database->AddMyViews(views);
+    database->SaveDatabase(views, database->PathOf(kViewsFile), false, true);
+  }
   return database;
 }
 

@@ -47,18 +47,6 @@ struct TStorageProblem {
 // TStorageQuestion asks the user to abort, retry or ignore.
 using TStorageQuestion = std::function<TStorageAnswer(const TStorageProblem& problem)>;
 
-// TSmartFolderSpec describes one smart folder of the "My Views" defaults: its criteria are
-// all of its own (AndSet) or any of them; each has a type and, for some, an integer.
-struct TSmartFolderSpec {
-  struct TCriterion {
-    int32_t Type = 0;
-    std::optional<int32_t> Value;
-  };
-  std::string Name;
-  bool AndSet = false;
-  std::vector<TCriterion> Criteria;
-};
-
 // TDatabaseHooks: what the front end and the higher layers lend to the database.
 struct TDatabaseHooks {
   // Prompt asks about a file that cannot be read or written. Without one, a read error is
@@ -69,10 +57,6 @@ struct TDatabaseHooks {
   // upgraded; false (cancelled) ends the program with EUpdateCancelled. Without one the
   // upgrade goes ahead.
   std::function<bool()> UpdateDialog;
-  // MakeSmartFolder builds a smart folder shown syndicated with `source` as its only source
-  // (the "My Views" defaults are added only when it is given).
-  std::function<std::unique_ptr<TNodeItem>(const TSmartFolderSpec& spec, TFolder& source)>
-      MakeSmartFolder;
   // ConvertSearchChannel turns an old search channel into a smart folder over `source`
   // (null: nothing to add). Without it, searched.qsw is kept for a later conversion.
   std::function<std::unique_ptr<TNodeItem>(TNodeItem& searchChannel, TFolder& source)>
@@ -97,6 +81,9 @@ public:
   TDatabase& operator=(const TDatabase&) = delete;
 
   const std::filesystem::path& DataFolder() const { return fDataFolder; }
+  // AddMyViews names the Views root "My Views" and adds the default view folders and smart
+  // folders (Status: Unread, Flagged, Enclosures; Recent: Today, Yesterday, Last Week).
+  void AddMyViews(TFolder& views);
   // PathOf is a file of the data folder.
   std::filesystem::path PathOf(const char* fileName) const { return fDataFolder / fileName; }
 
@@ -161,7 +148,6 @@ private:
   void ConvertTexts(TFolder& root);
   void ConvertTree(TFolder& root);
   void UpgradeCompanions();
-  void AddMyViews(TFolder& views);
   void ConvertSearched(TFolder& views);
   std::string Decode(const std::string& encoding, const std::string& text) const;
 

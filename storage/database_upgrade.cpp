@@ -6,6 +6,7 @@
 #include "model/base/ansi_code_page.h"
 #include "model/base/date_time.h"
 #include "model/news_container.h"
+#include "model/smart_folder.h"
 
 #include <system_error>
 
@@ -157,28 +158,26 @@ void TDatabase::UpgradeCompanions() {
 void TDatabase::AddMyViews(TFolder& views) {
   views.Name = "My Views";
   views.Expanded = true;
-  if (!fHooks.MakeSmartFolder) {
-    fWarnings.push_back("Smart folders are not available; the default views were not added.");
-    return;
-  }
-  using TCriterion = TSmartFolderSpec::TCriterion;
-  const std::pair<const char*, std::vector<TSmartFolderSpec>> groups[] = {
+  struct TView {
+    const char* Name;
+    bool AndSet;
+    std::vector<TSmartFolderCriterion> Criteria;
+  };
+  const std::pair<const char*, std::vector<TView>> groups[] = {
       {"Status",
-       {{"Unread", false, {TCriterion{0x40001, {}}}},
-        {"Flagged", false, {TCriterion{0x40002, {}}}},
-        {"Enclosures", false, {TCriterion{0x40004, {}}}}}},
+       {{"Unread", false, {{0x40001, {}}}},
+        {"Flagged", false, {{0x40002, {}}}},
+        {"Enclosures", false, {{0x40004, {}}}}}},
       {"Recent",
-       {{"Today", false, {TCriterion{0x30000, 0}}},
-        {"Yesterday", false, {TCriterion{0x30000, 1}}},
-        {"Last Week", true, {TCriterion{0x30003, -1}, TCriterion{0x30002, 7}}}}},
+       {{"Today", false, {{0x30000, 0}}},
+        {"Yesterday", false, {{0x30000, 1}}},
+        {"Last Week", true, {{0x30003, -1}, {0x30002, 7}}}}},
   };
   for (const auto& [name, specs] : groups) {
     TFolder* group = views.Children().Add(MakeFolder(name, true));
-    for (const TSmartFolderSpec& spec : specs) {
-      if (auto smart = fHooks.MakeSmartFolder(spec, Roots().Channels())) {
-        group->Children().Add(std::move(smart));
-      }
-    }
+    for (const TView& view : specs)
+      group->Children().Add(
+          MakeSmartFolder(view.Name, view.AndSet, view.Criteria, Roots().Channels()));
   }
 }
 

@@ -127,9 +127,19 @@ TEST_F(CliTest, FlushWritesEveryFileAgainAndANewFolderGetsTheRoots) {
 
   const fs::path fresh = fData / "fresh";
   ASSERT_EQ(RunCli(fresh, "list").Status, 0);
-  for (const char* file :
-       {"news.qsw", "outgoing.qsw", "weblogs.qsw", "favourites.qsw", "views.qsw"}) {
+  for (const char* file : {"news.qsw", "outgoing.qsw", "weblogs.qsw", "favourites.qsw", "views.qsw",
+                           "Feeds", "Favicons"}) {
     EXPECT_TRUE(fs::exists(fresh / file)) << file;
+  }
+  // A new data folder starts with the default views, once.
+  RunCli(fresh, "list");
+  const TRun list = RunCli(fresh, "list");
+  EXPECT_NE(list.Out.find("My Views [Folder]"), std::string::npos) << list.Out;
+  for (const char* view : {"Unread", "Flagged", "Enclosures", "Today", "Yesterday", "Last Week"}) {
+    const std::string row = std::string(view) + " [SmartFolder]";
+    const size_t first = list.Out.find(row);
+    EXPECT_NE(first, std::string::npos) << view;
+    EXPECT_EQ(list.Out.find(row, first + 1), std::string::npos) << view;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "storage/database.h"
 
 #include "model/node_factory.h"
+#include "model/smart_folder.h"
 #include "storage/filer/qs_reader.h"
 #include "storage/filer/qs_writer.h"
 #include "tests/support/temp_dir.h"
@@ -118,20 +119,12 @@ protected:
     RegisterNodeClass("SearchSite", [] { return std::make_unique<TSearchChannel>(); });
   }
 
-  // Hooks count the dialogs and make a plain folder, named after the spec, for each smart
-  // folder (the smart folder class belongs to a higher layer).
+  // Hooks count the dialogs.
   TDatabaseHooks Hooks(bool proceed = true) {
     TDatabaseHooks hooks;
     hooks.UpdateDialog = [this, proceed] {
       ++fDialogs;
       return proceed;
-    };
-    hooks.MakeSmartFolder = [this](const TSmartFolderSpec& spec, TFolder& source) {
-      EXPECT_EQ(&source, &Roots().Channels());
-      fSpecs.push_back(spec);
-      auto folder = std::make_unique<TFolder>();
-      folder->Name = spec.Name;
-      return folder;
     };
     return hooks;
   }
@@ -148,14 +141,12 @@ protected:
 
   TempDir fDir;
   int fDialogs = 0;
-  std::vector<TSmartFolderSpec> fSpecs;
 };
 
 TEST_F(DatabaseUpgradeTest, VeryOldFilesAreConvertedToUtf8AndTheNewLayout) {
   for (const char* version : {"1.4", "1.x"}) {
     SCOPED_TRACE(version);
     BuildRoots();
-    fSpecs.clear();
     fDialogs = 0;
     const fs::path data = fDir.Path() / version;
     TOldFileWriter old(data, version);
@@ -191,17 +182,30 @@ TEST_F(DatabaseUpgradeTest, VeryOldFilesAreConvertedToUtf8AndTheNewLayout) {
     ASSERT_EQ(views.Children().Count(), 2u);
     EXPECT_EQ(views.Children().At(0)->Name, "Status");
     EXPECT_EQ(views.Children().At(1)->Name, "Recent");
-    ASSERT_EQ(fSpecs.size(), 6u);
-    EXPECT_EQ(fSpecs[0].Name, "Unread");
-    EXPECT_EQ(fSpecs[0].Criteria[0].Type, 0x40001);
-    EXPECT_EQ(fSpecs[4].Name, "Yesterday");
-    EXPECT_EQ(fSpecs[4].Criteria[0].Value, 1);
-    EXPECT_EQ(fSpecs[5].Name, "Last Week");
-    EXPECT_TRUE(fSpecs[5].AndSet);
-    ASSERT_EQ(fSpecs[5].Criteria.size(), 2u);
-    EXPECT_EQ(fSpecs[5].Criteria[0].Type, 0x30003);
-    EXPECT_EQ(fSpecs[5].Criteria[0].Value, -1);
-    EXPECT_EQ(fSpecs[5].Criteria[1].Value, 7);
+    std::vector<const TSmartFolder*> smart;
+    for (size_t g = 0; g < 2; ++g) {
+      const auto& group = dynamic_cast<const TFolder&>(*views.Children().At(g));
+      for (size_t i = 0; i < group.Children().Count(); ++i)
+        smart.push_back(dynamic_cast<const TSmartFolder*>(group.Children().At(i)));
+    }
+    ASSERT_EQ(smart.size(), 6u);
+    for (const TSmartFolder* folder : smart) {
+      ASSERT_NE(folder, nullptr);
+      EXPECT_TRUE(folder->Filter().AcceptsSource(Roots().Channels(), false));
+    }
+    const auto unread = smart[0]->Filter().State();
+    EXPECT_EQ(smart[0]->Name, "Unread");
+    EXPECT_EQ(unread->Conditions.At(0).T, 0x40001);
+    const auto yesterday = smart[4]->Filter().State();
+    EXPECT_EQ(smart[4]->Name, "Yesterday");
+    EXPECT_EQ(yesterday->Conditions.At(0).P2, 1);
+    const auto lastWeek = smart[5]->Filter().State();
+    EXPECT_EQ(smart[5]->Name, "Last Week");
+    EXPECT_TRUE(lastWeek->And);
+    ASSERT_EQ(lastWeek->Conditions.Count(), 2u);
+    EXPECT_EQ(lastWeek->Conditions.At(0).T, 0x30003);
+    EXPECT_EQ(lastWeek->Conditions.At(0).P2, -1);
+    EXPECT_EQ(lastWeek->Conditions.At(1).P2, 7);
 
     // What was upgraded loads as a current file, without another dialog.
     BuildRoots();
