@@ -180,8 +180,7 @@ void TNewsActions::NotifyItem(INotifier* window, TNodeItem& node, TNewsItem& ite
   if (SetOfflineHTML && item.IsOffline()) {
     container->OfflineChanged(item);
   }
-  if (AttDownload && !item.Attachments.empty() &&
-      container->DownloadAttachments(item, 0) == 0) {
+  if (AttDownload && !item.Attachments.empty() && container->DownloadAttachments(item, 0) == 0) {
     item.SetAttachmentsQueued(true);
   }
   if (SetWatch && item.IsWatched()) {

@@ -2,7 +2,8 @@
 //
 // The model registers the classes it defines ("Folder", "Site", "NewsContainer",
 // "NewsHolder", "FeedList", "SmartFolder"); each channel kind of a higher layer registers its
-// own ident at start-up. Reading a tree file asks the factory for the ident written before each node.
+// own ident at start-up. Reading a tree file asks the factory for the ident written before each
+// node.
 #pragma once
 
 #include "model/node_item.h"
