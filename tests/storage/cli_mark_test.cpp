@@ -4,41 +4,23 @@
 #include "storage/database.h"
 
 #include "tests/storage/database_test_support.h"
+#include "tests/support/cli_runner.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-
-#include <sys/wait.h>
 
 namespace qs {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TMarkRun {
-  int Status = -1;
-  std::string Out;
-};
-
-TMarkRun RunMark(const fs::path& data, const std::string& arguments) {
-  const std::string command = std::string("'") + QS_CLI_PATH + "' --data '" + data.string() + "' " +
-                              arguments + " 2>/dev/null";
-  TMarkRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    return run;
-  }
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    run.Out.append(buffer, n);
-  }
-  const int status = pclose(pipe);
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+// Cli runs quillstream-cli on a data folder.
+test::TCliRun Cli(const fs::path& data, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"--data", data.string()});
+  return test::RunCli(arguments);
 }
 
 size_t Lines(const std::string& text) {
@@ -71,25 +53,24 @@ protected:
 };
 
 TEST_F(CliMarkTest, MarkedItemsLeaveTheUnreadViewAndStaySaved) {
-  ASSERT_EQ(Lines(RunMark(fData, "news Unread").Out), 3u);
+  ASSERT_EQ(Lines(Cli(fData, {"news", "Unread"}).Out), 3u);
 
-  const TMarkRun mark =
-      RunMark(fData, "mark Example --read '" + fGuids[0] + "' '" + fGuids[2] + "'");
+  const TMarkRun mark = Cli(fData, {"mark", "Example", "--read", fGuids[0], fGuids[2]});
   ASSERT_EQ(mark.Status, 0);
   EXPECT_EQ(mark.Out, "Changed 2 of 2 items\n");
-  const TMarkRun unread = RunMark(fData, "news Unread");
+  const test::TCliRun unread = Cli(fData, {"news", "Unread"});
   EXPECT_EQ(Lines(unread.Out), 1u) << unread.Out;
 
   // Through the view itself, every item it shows.
-  ASSERT_EQ(RunMark(fData, "mark Unread --flag").Status, 0);
-  EXPECT_NE(RunMark(fData, "news Example").Out.find("\tlf\t"), std::string::npos);
+  ASSERT_EQ(Cli(fData, {"mark", "Unread", "--flag"}).Status, 0);
+  EXPECT_NE(Cli(fData, {"news", "Example"}).Out.find("\tlf\t"), std::string::npos);
 }
 
 TEST_F(CliMarkTest, UnknownItemsOrMarksChangeNothing) {
-  EXPECT_NE(RunMark(fData, "mark Example --read '" + fGuids[0] + "' nosuchitem").Status, 0);
-  EXPECT_NE(RunMark(fData, "mark Example --read --unread").Status, 0);
-  EXPECT_NE(RunMark(fData, "mark Example").Status, 0);
-  EXPECT_EQ(Lines(RunMark(fData, "news Unread").Out), 3u);
+  EXPECT_NE(Cli(fData, {"mark", "Example", "--read", fGuids[0], "nosuchitem"}).Status, 0);
+  EXPECT_NE(Cli(fData, {"mark", "Example", "--read", "--unread"}).Status, 0);
+  EXPECT_NE(Cli(fData, {"mark", "Example"}).Status, 0);
+  EXPECT_EQ(Lines(Cli(fData, {"news", "Unread"}).Out), 3u);
 }
 
 } // namespace

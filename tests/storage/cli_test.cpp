@@ -3,15 +3,13 @@
 #include "storage/database.h"
 
 #include "tests/storage/database_test_support.h"
+#include "tests/support/cli_runner.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <filesystem>
-
-#include <sys/wait.h>
 
 namespace qs {
 namespace {
@@ -19,28 +17,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-struct TRun {
-  int Status = -1;
-  std::string Out;
-};
+using test::RunCli;
+using test::TCliRun;
 
-// RunCli runs the program with its standard output captured; errors go to the file
-// "<data>.stderr" beside the data folder.
-TRun RunCli(const fs::path& data, const std::string& arguments) {
-  const std::string command = std::string("'") + QS_CLI_PATH + "' --data '" + data.string() + "' " +
-                              arguments + " 2>'" + data.string() + ".stderr" + "'";
-  TRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    return run;
-  }
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    run.Out.append(buffer, n);
-  }
-  const int status = pclose(pipe);
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+// Cli runs quillstream-cli on a data folder.
+TCliRun Cli(const fs::path& data, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"--data", data.string()});
+  return RunCli(arguments);
 }
 
 class CliTest : public ::testing::Test {
@@ -74,7 +57,7 @@ protected:
 };
 
 TEST_F(CliTest, ListShowsTheTreesIndentedWithKindsAddressesAndCounts) {
-  const TRun run = RunCli(fData, "list");
+  const TCliRun run = Cli(fData, {"list"});
   ASSERT_EQ(run.Status, 0);
   EXPECT_NE(run.Out.find("Channels [Folder] (2 total, 1 unread)\n"
                          "  Tech [Folder] (2 total, 1 unread)\n"
@@ -83,7 +66,7 @@ TEST_F(CliTest, ListShowsTheTreesIndentedWithKindsAddressesAndCounts) {
             std::string::npos)
       << run.Out;
 
-  const TRun json = RunCli(fData, "list --json");
+  const TCliRun json = Cli(fData, {"list", "--json"});
   ASSERT_EQ(json.Status, 0);
   const auto roots = nlohmann::json::parse(json.Out);
   ASSERT_EQ(roots.size(), 5u);
@@ -96,7 +79,7 @@ TEST_F(CliTest, ListShowsTheTreesIndentedWithKindsAddressesAndCounts) {
 TEST_F(CliTest, NewsFindsAChannelByPathOrGuidAndShowsVisibleItems) {
   for (const std::string& channel : std::vector<std::string>{
            "Tech/Example", "Channels/Tech/Example", fChannel->Guid.ToString()}) {
-    const TRun run = RunCli(fData, "news '" + channel + "'");
+    const TCliRun run = Cli(fData, {"news", channel});
     ASSERT_EQ(run.Status, 0) << channel;
     EXPECT_NE(run.Out.find("2025-01-01 12:00\trlf\tTitle 1\thttp://example.org/1\n"),
               std::string::npos)
@@ -104,14 +87,15 @@ TEST_F(CliTest, NewsFindsAChannelByPathOrGuidAndShowsVisibleItems) {
     EXPECT_NE(run.Out.find("\tlf\tTitle 2\t"), std::string::npos) << run.Out;
     EXPECT_EQ(run.Out.find("Title 3"), std::string::npos) << run.Out;
   }
-  const TRun json = RunCli(fData, "news Tech/Example --json");
+  const TCliRun json = Cli(fData, {"news", "Tech/Example", "--json"});
   ASSERT_EQ(json.Status, 0);
   EXPECT_EQ(nlohmann::json::parse(json.Out).size(), 2u);
 
   // A name that two nodes carry, and one that none does, are refused.
-  EXPECT_EQ(RunCli(fData, "news Example").Status, 2);
-  EXPECT_NE(TempDir::Read(fData.string() + ".stderr").find("names 2 nodes"), std::string::npos);
-  EXPECT_EQ(RunCli(fData, "news Nothing").Status, 2);
+  const TCliRun ambiguous = Cli(fData, {"news", "Example"});
+  EXPECT_EQ(ambiguous.Status, 2);
+  EXPECT_NE(ambiguous.Err.find("names 2 nodes"), std::string::npos);
+  EXPECT_EQ(Cli(fData, {"news", "Nothing"}).Status, 2);
 }
 
 TEST_F(CliTest, FlushWritesEveryFileAgainAndANewFolderGetsTheRoots) {
@@ -120,20 +104,20 @@ TEST_F(CliTest, FlushWritesEveryFileAgainAndANewFolderGetsTheRoots) {
   fs::remove(fData / "views.qsw");
   fs::last_write_time(node, fs::last_write_time(node) - std::chrono::hours(1));
   const auto stamp = fs::last_write_time(node);
-  ASSERT_EQ(RunCli(fData, "flush").Status, 0);
+  ASSERT_EQ(Cli(fData, {"flush"}).Status, 0);
   EXPECT_GT(fs::last_write_time(node), stamp);
   EXPECT_EQ(TempDir::Read(node).size(), before.size());
   EXPECT_TRUE(fs::exists(fData / "views.qsw"));
 
   const fs::path fresh = fData / "fresh";
-  ASSERT_EQ(RunCli(fresh, "list").Status, 0);
+  ASSERT_EQ(Cli(fresh, {"list"}).Status, 0);
   for (const char* file : {"news.qsw", "outgoing.qsw", "weblogs.qsw", "favourites.qsw", "views.qsw",
                            "Feeds", "Favicons"}) {
     EXPECT_TRUE(fs::exists(fresh / file)) << file;
   }
   // A new data folder starts with the default views, once.
-  RunCli(fresh, "list");
-  const TRun list = RunCli(fresh, "list");
+  Cli(fresh, {"list"});
+  const TCliRun list = Cli(fresh, {"list"});
   EXPECT_NE(list.Out.find("My Views [Folder]"), std::string::npos) << list.Out;
   for (const char* view : {"Unread", "Flagged", "Enclosures", "Today", "Yesterday", "Last Week"}) {
     const std::string row = std::string(view) + " [SmartFolder]";
@@ -147,8 +131,9 @@ TEST_F(CliTest, ADamagedNodeFileIsReportedKeptAsideAndNotWrittenOver) {
   const fs::path node = fData / "Feeds" / fChannel->FileName;
   const std::string damaged = TempDir::Read(node).substr(0, 200);
   fDir.Write("data/Feeds/" + fChannel->FileName, damaged);
-  ASSERT_EQ(RunCli(fData, "flush").Status, 0);
-  const std::string errors = TempDir::Read(fData.string() + ".stderr");
+  const TCliRun flush = Cli(fData, {"flush"});
+  ASSERT_EQ(flush.Status, 0);
+  const std::string& errors = flush.Err;
   EXPECT_NE(errors.find("Stream read error"), std::string::npos) << errors;
   EXPECT_NE(errors.find(".bad"), std::string::npos) << errors;
   EXPECT_EQ(TempDir::Read(node), damaged);
