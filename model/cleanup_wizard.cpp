@@ -3,17 +3,18 @@
 #include "model/cleanup_wizard.h"
 
 #include "model/base/format.h"
+#include "model/base/notifier.h"
 #include "model/number_field.h"
+#include "settings/configuration.h"
 
 namespace qs {
 
-TCleanupWizard::TCleanupWizard(TFolder& channels, int lastDays,
+TCleanupWizard::TCleanupWizard(TFolder& channels, TConfiguration& settings,
                                TCleanupFinder::TChannelTest isFeedChannel)
-    : fChannels(channels), fIsFeedChannel(std::move(isFeedChannel)), fDays(lastDays) {
-  if (fDays < kMinDays || fDays > kMaxDays) {
-    fDays = 30;
-  }
-  DaysText = std::to_string(fDays);
+    : fChannels(channels), fSettings(settings), fIsFeedChannel(std::move(isFeedChannel)) {
+  // A stored value the field would refuse starts as the default instead.
+  const int lastDays = settings.DinosaursDays();
+  DaysText = std::to_string(lastDays >= kMinDays && lastDays <= kMaxDays ? lastDays : 30);
 }
 
 std::string TCleanupWizard::PageTitle() const {
@@ -69,9 +70,10 @@ std::string TCleanupWizard::Next(TDateTime now) {
       return days.Refused() ? days.Error
                             : Format("Value must be between %d and %d", kMinDays, kMaxDays);
     }
-    fDays = *days.Value;
+    fSettings.SetDinosaursDays(*days.Value);
     fSearchedBy = By;
-    fRows = TCleanupFinder::FindDeadChannels(fChannels, {By, fDays, IncludeNeverUpdated}, now);
+    fRows =
+        TCleanupFinder::FindDeadChannels(fChannels, {By, *days.Value, IncludeNeverUpdated}, now);
     fPage = TCleanupPage::Results;
     break;
   }
@@ -100,6 +102,10 @@ void TCleanupWizard::Back() {
     fPage = TCleanupPage::Results;
     break;
   }
+}
+
+void TCleanupWizard::Follow(INotifier& window, const TCleanupRow& row) {
+  window.Send(msg::kGoToItem, ToParam(row.Node), 0);
 }
 
 int TCleanupWizard::Finish() {

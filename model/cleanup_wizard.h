@@ -13,6 +13,9 @@
 
 namespace qs {
 
+class INotifier;
+class TConfiguration;
+
 enum class TCleanupPage { Options, SearchOptions, Results, Finish };
 enum class TCleanupKind { Duplicates, DeadChannels };
 
@@ -21,9 +24,9 @@ public:
   static constexpr int kMinDays = 1;
   static constexpr int kMaxDays = 3650;
 
-  // channels is the root searched; lastDays is General\DinosaursDays, the days of the last
-  // dead-channel search.
-  TCleanupWizard(TFolder& channels, int lastDays,
+  // channels is the root searched; settings hold General\DinosaursDays, the days of the
+  // last dead-channel search, which a new search replaces.
+  TCleanupWizard(TFolder& channels, TConfiguration& settings,
                  TCleanupFinder::TChannelTest isFeedChannel = IsFeedChannelNode);
 
   static constexpr const char* kCaption = "Cleanup Wizard";
@@ -38,8 +41,6 @@ public:
   TDeadChannelDate By = TDeadChannelDate::LastUpdated;
   std::string DaysText;
   bool IncludeNeverUpdated = false;
-  // Days is the number of days of the last search (to be stored as General\DinosaursDays).
-  int Days() const { return fDays; }
 
   // "Search Results".
   std::vector<TCleanupRow>& Rows() { return fRows; }
@@ -61,14 +62,16 @@ public:
   // (the page then stays), else an empty text.
   std::string Next(TDateTime now);
   void Back();
+  // Follow asks the main window to show the channel of a row (the pop-up menu's "Follow").
+  static void Follow(INotifier& window, const TCleanupRow& row);
   // Finish removes the channels of the checked rows; returns how many were removed.
   int Finish();
 
 private:
   TFolder& fChannels;
+  TConfiguration& fSettings;
   TCleanupFinder::TChannelTest fIsFeedChannel;
   TCleanupPage fPage = TCleanupPage::Options;
-  int fDays;
   TDeadChannelDate fSearchedBy = TDeadChannelDate::LastUpdated;
   std::vector<TCleanupRow> fRows;
 };

@@ -20,8 +20,9 @@ enum class TFieldKind { Text, Date, Integer, Status, Color };
 // The operand control the condition editor shows for a group.
 enum class TOperandControl { EditBox, DatePicker, NumberBox, None, ColorList };
 
-// The icon of a condition row.
-enum class TConditionIcon { Text, DateOrNumber, StatusOrColor };
+// The icon of a row of the condition tree: by the condition's group, a block's own, or none
+// for a condition of no known field.
+enum class TConditionIcon { Text, DateOrNumber, StatusOrColor, Block, None };
 
 struct TConditionField {
   int32_t Code;      // field code (no operator)

@@ -35,6 +35,14 @@ std::string TConditionRow::Text() const {
   return fBlock ? BlockText(MatchAll) : ConditionText(Data);
 }
 
+TConditionIcon TConditionRow::Icon() const {
+  if (fBlock) {
+    return TConditionIcon::Block;
+  }
+  const TConditionField* field = FindConditionField(Data.T);
+  return field != nullptr ? ConditionIcon(field->Kind) : TConditionIcon::None;
+}
+
 // --- Loading and storing ---------------------------------------------------------------------
 
 namespace {

@@ -30,6 +30,7 @@ public:
   // Text is "Match all conditions" or "Match any condition" for a block, the condition's
   // display text otherwise.
   std::string Text() const;
+  TConditionIcon Icon() const;
 
   // MatchAll: a block's choice (CAND); a condition row keeps the CAND it was stored with.
   bool MatchAll = false;

@@ -4,6 +4,8 @@
 #include "model/cleanup_wizard.h"
 #include "model/model_roots.h"
 #include "model/news_container.h"
+#include "settings/configuration.h"
+#include "tests/model/model_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +29,15 @@ protected:
   static bool AnyChannel(const TNodeItem&) { return true; }
 
   TModelRoots* fRoots = nullptr;
+  TConfiguration fSettings;
 };
 
 TEST_F(CleanupWizardTest, DuplicatesSkipTheSearchOptions) {
   AddChannel("first", "http://a/feed", 0);
   TNewsContainer* copy = AddChannel("copy", "http://a/feed", kNow);
-  TCleanupWizard wizard(fRoots->Channels(), 30, AnyChannel);
+  fSettings.SetDinosaursDays(0); // a stored value the field refuses
+  TCleanupWizard wizard(fRoots->Channels(), fSettings, AnyChannel);
+  EXPECT_EQ(wizard.DaysText, "30");
   EXPECT_EQ(wizard.Page(), TCleanupPage::Options);
   EXPECT_EQ(wizard.PageTitle(), "Cleanup Options");
   EXPECT_EQ(wizard.Kind, TCleanupKind::Duplicates);
@@ -67,7 +72,8 @@ TEST_F(CleanupWizardTest, DeadChannelSearchChecksItsDays) {
   AddChannel("fresh", "", kNow - 2);
   TNewsContainer* stale = AddChannel("stale", "", kNow - 20);
   TNewsContainer* never = AddChannel("never", "", 0);
-  TCleanupWizard wizard(fRoots->Channels(), 45, AnyChannel);
+  fSettings.SetDinosaursDays(45);
+  TCleanupWizard wizard(fRoots->Channels(), fSettings, AnyChannel);
   wizard.Kind = TCleanupKind::DeadChannels;
   EXPECT_EQ(wizard.Next(kNow), "");
   EXPECT_EQ(wizard.Page(), TCleanupPage::SearchOptions);
@@ -86,15 +92,19 @@ TEST_F(CleanupWizardTest, DeadChannelSearchChecksItsDays) {
     EXPECT_EQ(wizard.Next(kNow), c.Message);
     EXPECT_EQ(wizard.Page(), TCleanupPage::SearchOptions);
   }
-  EXPECT_EQ(wizard.Days(), 45);
+  EXPECT_EQ(fSettings.DinosaursDays(), 45);
 
   wizard.DaysText = "10";
   wizard.IncludeNeverUpdated = true;
   EXPECT_EQ(wizard.Next(kNow), "");
-  EXPECT_EQ(wizard.Days(), 10);
+  EXPECT_EQ(fSettings.DinosaursDays(), 10);
   ASSERT_EQ(wizard.Rows().size(), 2u);
   EXPECT_EQ(wizard.Rows()[0].Node, stale);
   EXPECT_EQ(wizard.Rows()[1].Node, never);
+  test::TRecordingNotifier window;
+  TCleanupWizard::Follow(window, wizard.Rows()[1]);
+  ASSERT_EQ(window.Count(msg::kGoToItem), 1);
+  EXPECT_EQ(window.Messages()[0].WParam, ToParam(static_cast<TNodeItem*>(never)));
 
   wizard.Back();
   EXPECT_EQ(wizard.Page(), TCleanupPage::SearchOptions);

@@ -236,6 +236,14 @@ TEST(ConditionTreeStoreTest, LoadingAndStoringGivesTheSameFilter) {
                                       "Match all conditions", "Size (bytes) is greater than 100000",
                                       "Color group isn't \"Red\"", "Message has attachment", ""}));
 
+  std::vector<TConditionIcon> icons;
+  for (const TConditionRow* row : tree.Rows()) {
+    icons.push_back(row->Icon());
+  }
+  using I = TConditionIcon;
+  EXPECT_EQ(icons, (std::vector<I>{I::Block, I::Text, I::Block, I::DateOrNumber, I::Block,
+                                   I::DateOrNumber, I::StatusOrColor, I::StatusOrColor, I::None}));
+
   TFilterState rebuilt;
   tree.Store(rebuilt);
   EXPECT_EQ(Bytes(rebuilt), Bytes(original));
