@@ -390,7 +390,8 @@ void TRSSSiteThread::FetchFavicon() {
       std::filesystem::path(Roots().DataFolder()) / icon.IconFileName(site.Url);
   const bool cached = icon.LoadFromFile(cache.string());
   const TDateTime now = ModelNow();
-  if (cached && now - icon.LastChecked < 1.0) {
+  // The icon is asked for at most once a day, also when the last attempt found none.
+  if (now - icon.LastChecked < 1.0 && now >= icon.LastChecked) {
     return;
   }
   site.SetStatusText("Loading icon");

@@ -23,10 +23,14 @@
 
 #include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <csignal>
+#include <deque>
 #include <iostream>
+#include <mutex>
 #include <ostream>
 #include <set>
+#include <thread>
 
 #include <unistd.h>
 
@@ -112,11 +116,92 @@ std::string DisplayName(const TNodeItem& node) {
   return node.Name.empty() ? node.Guid.ToString() : node.Name;
 }
 
+// TNodeSaver writes node files on worker threads while the updates go on, so that flushing
+// files to disk never holds up the next update. A node always goes to the same worker, so
+// two saves of one node never overlap. A save that fails is recorded, never retried.
+class TNodeSaver {
+public:
+  explicit TNodeSaver(size_t workers) : fWorkers(workers) {
+    for (TWorker& worker : fWorkers) {
+      worker.Thread = std::thread([this, &worker] { Work(worker); });
+    }
+  }
+  ~TNodeSaver() { Finish(); }
+  TNodeSaver(const TNodeSaver&) = delete;
+  TNodeSaver& operator=(const TNodeSaver&) = delete;
+
+  void Save(TNodeItem& node) {
+    // Nodes lie at aligned addresses: the address is mixed before it picks a worker.
+    const uint64_t mixed = (reinterpret_cast<uintptr_t>(&node) >> 4) * 0x9E3779B97F4A7C15ull;
+    TWorker& worker = fWorkers[(mixed >> 32) % fWorkers.size()];
+    {
+      std::lock_guard guard(worker.Lock);
+      worker.Queue.push_back(&node);
+    }
+    worker.Arrived.notify_one();
+  }
+
+  // Finish waits until everything queued is written.
+  void Finish() {
+    for (TWorker& worker : fWorkers) {
+      {
+        std::lock_guard guard(worker.Lock);
+        worker.Closing = true;
+      }
+      worker.Arrived.notify_one();
+    }
+    for (TWorker& worker : fWorkers) {
+      if (worker.Thread.joinable()) {
+        worker.Thread.join();
+      }
+    }
+  }
+
+  std::vector<std::string> Errors() {
+    std::lock_guard guard(fErrorLock);
+    return fErrors;
+  }
+
+private:
+  struct TWorker {
+    std::mutex Lock;
+    std::condition_variable Arrived;
+    std::deque<TNodeItem*> Queue;
+    bool Closing = false;
+    std::thread Thread;
+  };
+
+  void Work(TWorker& worker) {
+    for (;;) {
+      TNodeItem* node = nullptr;
+      {
+        std::unique_lock guard(worker.Lock);
+        worker.Arrived.wait(guard, [&] { return worker.Closing || !worker.Queue.empty(); });
+        if (worker.Queue.empty()) {
+          return;
+        }
+        node = worker.Queue.front();
+        worker.Queue.pop_front();
+      }
+      try {
+        node->SaveNodeFile(true);
+      } catch (const std::exception& error) {
+        std::lock_guard guard(fErrorLock);
+        fErrors.push_back(DisplayName(*node) + ": " + error.what());
+      }
+    }
+  }
+
+  std::vector<TWorker> fWorkers;
+  std::mutex fErrorLock;
+  std::vector<std::string> fErrors;
+};
+
 // TUpdateRun drives the updates on this thread and reports each channel as it finishes.
 class TUpdateRun {
 public:
-  TUpdateRun(TCliContext& context, TDatabase& database, int connections, size_t total)
-      : fContext(context), fDatabase(database), fTotal(total),
+  TUpdateRun(TCliContext& context, int connections, size_t total)
+      : fContext(context), fTotal(total),
         fTerminal(&context.Out == &std::cout && isatty(STDOUT_FILENO) != 0) {
     TSchedulerOptions options;
     options.ConnectionsNumber = connections;
@@ -146,6 +231,7 @@ public:
       return TUpdateScheduler::Idle() && (jobs == nullptr || jobs->RunningCount() == 0);
     });
     fLoop.ProcessMessages(0ms);
+    fSaver.Finish();
     ClearCounter();
     return Summary();
   }
@@ -155,16 +241,16 @@ private:
     switch (id) {
     case msg::kContentChanged:
       if (TNodeItem* node = FromParam<TNodeItem>(wParam); node != nullptr && node->Modified()) {
-        Save(*node);
+        NameAfterFeed(*node);
+        fSaver.Save(*node);
       }
       return 0;
-    case msg::kUpdateFinished: {
+    case msg::kUpdateFinished:
       fScheduler.HandleMessage(id, wParam, lParam);
       if (TNodeItem* node = FromParam<TNodeItem>(wParam)) {
         Finished(*node);
       }
       return 0;
-    }
     default:
       // Repaints, state changes and news announcements need nothing here (they may come
       // from update threads).
@@ -173,23 +259,16 @@ private:
     }
   }
 
-  void Save(TNodeItem& node) {
-    try {
-      fDatabase.SaveNodeFile(node);
-    } catch (const Exception& error) {
-      fSaveErrors.push_back(DisplayName(node) + ": " + error.Message());
+  // NameAfterFeed names a channel added without a name after its feed's title.
+  static void NameAfterFeed(TNodeItem& node) {
+    auto* site = dynamic_cast<TNewsFeedSite*>(&node);
+    if (site != nullptr && site->Name == site->Url && !site->Title.empty()) {
+      site->Name = site->Title;
     }
   }
 
   void Finished(TNodeItem& node) {
     ++fDone;
-    auto* site = dynamic_cast<TNewsFeedSite*>(&node);
-    // A channel added without a name goes by its address until the feed tells its title.
-    if (site != nullptr && site->Name == site->Url && !site->Title.empty()) {
-      site->Name = site->Title;
-      site->SetModified(true);
-      Save(*site);
-    }
     const std::string status = node.StatusText();
     std::string line = DisplayName(node) + ": ";
     if (node.UpdateState() == TUpdateState::Error) {
@@ -229,18 +308,18 @@ private:
     for (const std::string& failure : fFailures) {
       fContext.Err << "quillstream-cli: " << failure << "\n";
     }
-    for (const std::string& failure : fSaveErrors) {
+    const std::vector<std::string> saveErrors = fSaver.Errors();
+    for (const std::string& failure : saveErrors) {
       fContext.Err << "quillstream-cli: not saved: " << failure << "\n";
     }
     const bool complete = fDone == fTotal && !gInterrupted;
     if (!complete) {
       fContext.Err << "quillstream-cli: stopped before every channel was updated\n";
     }
-    return fFailed == 0 && fSaveErrors.empty() && complete ? 0 : 1;
+    return fFailed == 0 && saveErrors.empty() && complete ? 0 : 1;
   }
 
   TCliContext& fContext;
-  TDatabase& fDatabase;
   const size_t fTotal;
   const bool fTerminal;
   size_t fDone = 0;
@@ -248,7 +327,7 @@ private:
   size_t fNotModified = 0;
   int fNewItems = 0;
   std::vector<std::string> fFailures;
-  std::vector<std::string> fSaveErrors;
+  TNodeSaver fSaver{16};
   TMessageLoop fLoop{[this](TMessageId id, TMessageParam w, TMessageParam l) {
     return Handle(id, w, l);
   }};
@@ -279,14 +358,20 @@ int UpdateCommand(TCliContext& context, std::vector<std::string> args) {
   gInterrupted = false;
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
+  // Node files are written by several threads at once; a failed write is reported by the
+  // run instead of going through the database's prompt.
+  const TStoragePrompt prompt = Roots().StoragePrompt();
+  Roots().SetStoragePrompt({});
   int status = 1;
   try {
-    TUpdateRun run(context, *database, limit, nodes.size());
+    TUpdateRun run(context, limit, nodes.size());
     status = run.Run(nodes);
   } catch (...) {
+    Roots().SetStoragePrompt(prompt);
     SetFeedJobManager(nullptr);
     throw;
   }
+  Roots().SetStoragePrompt(prompt);
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   jobs.Shutdown();

@@ -212,6 +212,8 @@ TEST_F(FeedUpdateTest, GoneSwitchesCheckingOffOtherErrorsOnlyFail) {
 }
 
 TEST_F(FeedUpdateTest, AFaviconRefusedWithGoneLeavesCheckingOnAndIsAskedOnceADay) {
+  TFixedClock clock(EncodeDateTime({2024, 3, 4, 12, 0, 0, 0}));
+  SetModelClock(&clock);
   fServer.Serve("/feed.xml", 200, Rss({{"a", "A"}}));
   fServer.Serve("/favicon.ico", 410, "no icon");
   TNewsFeedSite* site = Subscribe("/feed.xml");
@@ -222,8 +224,13 @@ TEST_F(FeedUpdateTest, AFaviconRefusedWithGoneLeavesCheckingOnAndIsAskedOnceADay
   EXPECT_TRUE(site->Schedule.Check);
 
   fServer.Serve("/favicon.ico", 200, std::string("\0\0\1\0icon", 8), "image/x-icon");
+  clock.Advance(0.5);
+  Update({site}); // the refusal counts as this day's attempt
+  EXPECT_EQ(fServer.RequestsFor("/favicon.ico").size(), 1u);
+  clock.Advance(0.6);
   Update({site});
   EXPECT_TRUE(std::filesystem::exists(fFolder.Path() / site->Icon().IconFileName(site->Url)));
+  EXPECT_EQ(site->Icon().IconData().substr(4), "icon");
   Update({site});
   EXPECT_EQ(fServer.RequestsFor("/favicon.ico").size(), 2u);
 }
