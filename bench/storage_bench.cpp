@@ -4,8 +4,9 @@
 // The folder holds 1,000 channels of 200 items each with realistic texts (titles, links,
 // authors, categories and HTML descriptions of 1-2 KB). It is written by a child process, so
 // that the figures of this process start from an empty model. Usage:
-//   bench_storage [FOLDER]     (a temporary folder by default; it is removed afterwards;
-//                               a FOLDER that already holds news.qsw is measured as it is)
+//   bench_storage [--load-only] [FOLDER]
+//     FOLDER is a temporary folder by default (removed afterwards); a FOLDER that already
+//     holds news.qsw is measured as it is. --load-only stops after the load (for profiling).
 #include "storage/database.h"
 
 #include "model/base/format.h"
@@ -19,6 +20,7 @@
 #include <random>
 #include <string>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +35,16 @@ constexpr int kItemsPerChannel = 200;
 
 double Seconds(TClock::time_point since) {
   return std::chrono::duration<double>(TClock::now() - since).count();
+}
+
+// CpuSeconds is the processor time of every thread of the process so far.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) {
+    return t.tv_sec + t.tv_usec / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // StatusKb reads a "VmRSS"/"VmHWM" line of /proc/self/status in kB.
@@ -128,10 +140,12 @@ uintmax_t ReadEverything(const fs::path& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-  const bool own = argc < 2;
+  const bool loadOnly = argc > 1 && std::strcmp(argv[1], "--load-only") == 0;
+  const int folderArg = loadOnly ? 2 : 1;
+  const bool own = argc <= folderArg;
   const fs::path folder =
       own ? fs::temp_directory_path() / ("qs-storage-bench-" + std::to_string(getpid()))
-          : fs::path(argv[1]);
+          : fs::path(argv[folderArg]);
   fs::create_directories(folder);
 
   auto start = TClock::now();
@@ -164,26 +178,38 @@ int main(int argc, char** argv) {
   const long rssBefore = StatusKb("VmRSS:");
   ResetPeak();
   start = TClock::now();
+  const double cpuBefore = CpuSeconds();
   auto database = std::make_unique<TDatabase>(folder);
   database->LoadRoots(true);
   const double load = Seconds(start);
+  const double loadCpu = CpuSeconds() - cpuBefore;
   const long peakKb = StatusKb("VmHWM:") - rssBefore;
   const long heldKb = StatusKb("VmRSS:") - rssBefore;
 
-  start = TClock::now();
-  database->FlushToDisk(true);
-  const double save = Seconds(start);
+  double save = 0;
+  if (!loadOnly) {
+    start = TClock::now();
+    database->FlushToDisk(true);
+    save = Seconds(start);
+  }
 
   const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
   std::printf("file size:      %.1f MB in %zu channels\n", mb,
               Roots().Channels().Children().Count());
   std::printf("raw read:       %.3f s (%.0f MB/s)\n", rawRead, mb / rawRead);
-  std::printf("load:           %.3f s (%.0f MB/s), %.2fx the raw read\n", load, mb / load,
-              load / rawRead);
-  std::printf("save (fsync'd): %.3f s (%.0f MB/s)\n", save, mb / save);
+  std::printf("load:           %.3f s (%.0f MB/s), %.2fx the raw read; %.3f s of processor "
+              "time\n",
+              load, mb / load, load / rawRead, loadCpu);
+  if (!loadOnly) {
+    std::printf("save (fsync'd): %.3f s (%.0f MB/s)\n", save, mb / save);
+  }
   std::printf("load memory:    peak %.1f MB, held %.1f MB; peak %.2fx the data size\n",
               peakKb / 1024.0, heldKb / 1024.0, peakKb / 1024.0 / mb);
 
+  if (loadOnly) {
+    std::fflush(stdout);
+    std::_Exit(0); // the teardown is not part of what is profiled
+  }
   database.reset();
   BuildRoots();
   if (own) {

@@ -20,6 +20,8 @@
 #include "storage/filer/qs_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <limits>
 
 namespace qs {
@@ -156,66 +158,172 @@ void ReadCategories(TQSReader& reader, std::vector<TNewsCategory>& categories) {
   });
 }
 
-std::string* ItemText(TNewsItem& item, const std::string& name) {
-  if (name == "COLOR")
-    return &item.ColorGroup;
-  if (name == "TITLE")
-    return &item.Title;
-  if (name == "TITLEENC")
-    return &item.TitleRaw;
-  if (name == "AUTHOR")
-    return &item.Author;
-  if (name == "AUTHORENC")
-    return &item.AuthorRaw;
-  if (name == "TO")
-    return &item.To;
-  if (name == "DEPARTMENT")
-    return &item.Department;
-  if (name == "SECTION")
-    return &item.Section;
-  if (name == "COMMENTS")
-    return &item.Comments;
-  if (name == "URL")
-    return &item.Url;
-  if (name == "BASEURL")
-    return &item.BaseUrl;
-  if (name == "IMGURL")
-    return &item.ImageUrl;
-  if (name == "WFWCOMMENT")
-    return &item.CommentApiUrl;
-  if (name == "WFWCOMMENTRSS")
-    return &item.CommentFeedUrl;
-  if (name == "WFWLASTMODIFIED")
-    return &item.CommentFeedLastModified;
-  if (name == "WFWETAG")
-    return &item.CommentFeedETag;
-  if (name == "MESSAGE-ID")
-    return &item.MessageId;
-  if (name == "POSTID")
-    return &item.PostId;
-  if (name == "REFERENCES")
-    return &item.References;
-  if (name == "COPYRIGHT")
-    return &item.Copyright;
-  if (name == "DESC")
-    return &item.Description;
-  if (name == "HTML")
-    return &item.OfflinePage;
+// TItemKey says what the value of a stored item key is read into.
+enum class TItemKey : uint8_t {
+  Text,
+  Date,
+  Guid,
+  Id,
+  Flags,
+  Encoding,
+  Number,
+  IsPermalink,
+  Size,
+  Parent,
+  Attachments,
+  Categories,
+  PubDate,
+  Subject
+};
+
+struct TItemField {
+  std::string_view Name;
+  TItemKey Key;
+  std::string TNewsItem::*Text = nullptr;
+  TDateTime TNewsItem::*Date = nullptr;
+};
+
+// kItemFields lists the keys of an item; a key is found through kItemSlots below with one
+// hash and, as a rule, one comparison (a large folder reads millions of keys).
+constexpr auto kItemFields = std::to_array<TItemField>({
+    {"ATTACHMENTS", TItemKey::Attachments},
+    {"AUTHOR", TItemKey::Text, &TNewsItem::Author},
+    {"AUTHORENC", TItemKey::Text, &TNewsItem::AuthorRaw},
+    {"BASEURL", TItemKey::Text, &TNewsItem::BaseUrl},
+    {"CATEGORIES", TItemKey::Categories},
+    {"COLOR", TItemKey::Text, &TNewsItem::ColorGroup},
+    {"COMMENTS", TItemKey::Text, &TNewsItem::Comments},
+    {"COPYRIGHT", TItemKey::Text, &TNewsItem::Copyright},
+    {"CRTDATE", TItemKey::Date, nullptr, &TNewsItem::Created},
+    {"DEPARTMENT", TItemKey::Text, &TNewsItem::Department},
+    {"DESC", TItemKey::Text, &TNewsItem::Description},
+    {"ENCODING", TItemKey::Encoding},
+    {"FLAGS", TItemKey::Flags},
+    {"GUID", TItemKey::Guid},
+    {"HTML", TItemKey::Text, &TNewsItem::OfflinePage},
+    {"ID", TItemKey::Id},
+    {"IMGURL", TItemKey::Text, &TNewsItem::ImageUrl},
+    {"ISPERMALINK", TItemKey::IsPermalink},
+    {"LRDDATE", TItemKey::Date, nullptr, &TNewsItem::LastRead},
+    {"LSNDATE", TItemKey::Date, nullptr, &TNewsItem::LastSeen},
+    {"MDFDATE", TItemKey::Date, nullptr, &TNewsItem::Modified},
+    {"MESSAGE-ID", TItemKey::Text, &TNewsItem::MessageId},
+    {"NUMBER", TItemKey::Number},
+    {"PARENT", TItemKey::Parent},
+    {"POSTID", TItemKey::Text, &TNewsItem::PostId},
+    {"PUBDATE", TItemKey::PubDate},
+    {"RCVDATE", TItemKey::Date, nullptr, &TNewsItem::Received},
+    {"REFERENCES", TItemKey::Text, &TNewsItem::References},
+    {"SECTION", TItemKey::Text, &TNewsItem::Section},
+    {"SIZE", TItemKey::Size},
+    {"SUBJECT", TItemKey::Subject},
+    {"TITLE", TItemKey::Text, &TNewsItem::Title},
+    {"TITLEENC", TItemKey::Text, &TNewsItem::TitleRaw},
+    {"TO", TItemKey::Text, &TNewsItem::To},
+    {"URL", TItemKey::Text, &TNewsItem::Url},
+    {"WFWCOMMENT", TItemKey::Text, &TNewsItem::CommentApiUrl},
+    {"WFWCOMMENTRSS", TItemKey::Text, &TNewsItem::CommentFeedUrl},
+    {"WFWETAG", TItemKey::Text, &TNewsItem::CommentFeedETag},
+    {"WFWLASTMODIFIED", TItemKey::Text, &TNewsItem::CommentFeedLastModified},
+});
+// ItemKeyHash is FNV-1a of the key's bytes.
+constexpr uint32_t ItemKeyHash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (const char c : name) {
+    hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  }
+  return hash;
+}
+
+// kItemSlots is an open-addressed table (linear probing) of indexes into kItemFields, -1
+// where empty; at least half of it stays empty, so a search for an unknown key ends soon.
+constexpr size_t kItemSlotCount = 128;
+static_assert(kItemSlotCount >= 2 * kItemFields.size());
+constexpr auto kItemSlots = [] {
+  std::array<int8_t, kItemSlotCount> slots{};
+  slots.fill(-1);
+  for (size_t i = 0; i < kItemFields.size(); ++i) {
+    size_t slot = ItemKeyHash(kItemFields[i].Name) % kItemSlotCount;
+    while (slots[slot] >= 0) {
+      slot = (slot + 1) % kItemSlotCount;
+    }
+    slots[slot] = static_cast<int8_t>(i);
+  }
+  return slots;
+}();
+
+const TItemField* FindItemField(std::string_view name) {
+  for (size_t slot = ItemKeyHash(name) % kItemSlotCount; kItemSlots[slot] >= 0;
+       slot = (slot + 1) % kItemSlotCount) {
+    const TItemField& field = kItemFields[static_cast<size_t>(kItemSlots[slot])];
+    if (field.Name == name) {
+      return &field;
+    }
+  }
   return nullptr;
 }
 
-TDateTime* ItemDate(TNewsItem& item, const std::string& name) {
-  if (name == "CRTDATE")
-    return &item.Created;
-  if (name == "MDFDATE")
-    return &item.Modified;
-  if (name == "RCVDATE")
-    return &item.Received;
-  if (name == "LSNDATE")
-    return &item.LastSeen;
-  if (name == "LRDDATE")
-    return &item.LastRead;
-  return nullptr;
+// TItemLinks holds what an item's keys give beyond its own fields: the parent's ID (resolved
+// by the list) and the categories of old SUBJECT keys (added after the CATEGORIES).
+struct TItemLinks {
+  int32_t ParentId = 0;
+  std::vector<TNewsCategory> Subjects;
+};
+
+// ReadItemValue reads the value of one key into item; false for a key items do not have.
+bool ReadItemValue(TQSReader& reader, std::string_view name, TNewsItem& item, TItemLinks& links) {
+  const TItemField* field = FindItemField(name);
+  if (field == nullptr) {
+    return false;
+  }
+  switch (field->Key) {
+  case TItemKey::Text:
+    item.*field->Text = reader.ReadUtf8();
+    break;
+  case TItemKey::Date:
+    item.*field->Date = reader.ReadFloat();
+    break;
+  case TItemKey::Guid:
+    reader.ReadGuid(item.Guid);
+    break;
+  case TItemKey::Id:
+    item.Id = reader.ReadInteger();
+    break;
+  case TItemKey::Flags:
+    item.SetFlags(static_cast<uint16_t>(reader.ReadInteger()));
+    break;
+  case TItemKey::Encoding:
+    item.Encoding = reader.ReadUtf8();
+    if (item.Encoding == "default") {
+      item.Encoding.clear();
+    }
+    break;
+  case TItemKey::Number:
+    item.Number = reader.ReadInteger();
+    break;
+  case TItemKey::IsPermalink:
+    item.IsPermalink = reader.ReadBoolean();
+    break;
+  case TItemKey::Size:
+    item.Size = reader.ReadInteger();
+    break;
+  case TItemKey::Parent:
+    links.ParentId = reader.ReadInteger();
+    break;
+  case TItemKey::Attachments:
+    ReadAttachments(reader, item.Attachments);
+    break;
+  case TItemKey::Categories:
+    ReadCategories(reader, item.Categories);
+    break;
+  case TItemKey::PubDate:
+    reader.ReadFloat();
+    break;
+  case TItemKey::Subject:
+    links.Subjects.push_back(TNewsCategory{.Name = reader.ReadUtf8()});
+    break;
+  }
+  return true;
 }
 
 } // namespace
@@ -234,45 +342,11 @@ void TNewsList::Read(TQSReader& reader) {
   ReadListElements(reader, [&] {
     auto item = std::make_shared<TNewsItem>();
     item->Reset();
-    std::vector<TNewsCategory> subjects;
-    ReadNamedList(reader, [&](const std::string& name) {
-      if (std::string* text = ItemText(*item, name)) {
-        *text = reader.ReadUtf8();
-      } else if (TDateTime* date = ItemDate(*item, name)) {
-        *date = reader.ReadFloat();
-      } else if (name == "GUID") {
-        reader.ReadGuid(item->Guid);
-      } else if (name == "ID") {
-        item->Id = reader.ReadInteger();
-      } else if (name == "FLAGS") {
-        item->SetFlags(static_cast<uint16_t>(reader.ReadInteger()));
-      } else if (name == "ENCODING") {
-        item->Encoding = reader.ReadUtf8();
-        if (item->Encoding == "default") {
-          item->Encoding.clear();
-        }
-      } else if (name == "NUMBER") {
-        item->Number = reader.ReadInteger();
-      } else if (name == "ISPERMALINK") {
-        item->IsPermalink = reader.ReadBoolean();
-      } else if (name == "SIZE") {
-        item->Size = reader.ReadInteger();
-      } else if (name == "PARENT") {
-        item->fParentId = reader.ReadInteger();
-      } else if (name == "ATTACHMENTS") {
-        ReadAttachments(reader, item->Attachments);
-      } else if (name == "CATEGORIES") {
-        ReadCategories(reader, item->Categories);
-      } else if (name == "PUBDATE") {
-        reader.ReadFloat();
-      } else if (name == "SUBJECT") {
-        subjects.push_back(TNewsCategory{.Name = reader.ReadUtf8()});
-      } else {
-        return false;
-      }
-      return true;
-    });
-    item->Categories.insert(item->Categories.end(), subjects.begin(), subjects.end());
+    TItemLinks links;
+    ReadNamedList(
+        reader, [&](const std::string& name) { return ReadItemValue(reader, name, *item, links); });
+    item->fParentId = links.ParentId;
+    std::move(links.Subjects.begin(), links.Subjects.end(), std::back_inserter(item->Categories));
     items.push_back(std::move(item));
   });
 

@@ -1,5 +1,5 @@
 // model/node_item.cpp: the base node: update state machine, schedule tests, matching,
-// hints and the stored TNodeItem sequence.
+// hints, the stored TNodeItem sequence and node files read in batches.
 #include "model/node_item.h"
 
 #include "model/base/atomic_file.h"
@@ -13,17 +13,27 @@
 #include "storage/filer/qs_reader.h"
 #include "storage/filer/qs_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace qs {
+namespace {
+
+// kGuidTextLength is the length of a braced GUID, the stem of a node file name.
+constexpr size_t kGuidTextLength = 38;
+
+} // namespace
 
 TNodeItem::TNodeItem() = default;
 
@@ -451,17 +461,27 @@ void TNodeItem::WriteNode(TQSWriter& writer, bool inlineProperties, bool full) {
 void TNodeItem::WriteChildren(TQSWriter&, bool, bool) {}
 
 void TNodeItem::ReadNode(TQSReader& reader, bool full) {
+  // Properties held inline (an exported channel file) start from the defaults, as those of a
+  // node file do: a value left out reads as its default, not as what the node held before.
+  bool reset = false;
   ReadNamedList(reader, [&](const std::string& name) {
     if (name == "FILENAME") {
-      FileName = reader.ReadUtf8();
-      const std::string stem = std::filesystem::path(FileName).stem().string();
-      if (auto guid = TGuid::FromString(stem)) {
-        Guid = *guid;
+      std::string fileName = reader.ReadUtf8();
+      // Any other name (a path, say) is dropped: the node gets a fresh node file when saved.
+      if (IsNodeFileName(fileName)) {
+        FileName = std::move(fileName);
+        Guid = *TGuid::FromString(std::string_view(FileName).substr(0, kGuidTextLength));
+        LoadNodeFile(full);
       }
-      LoadNodeFile(full);
       return true;
     }
-    return ReadChild(name, reader, full) || ReadProperty(name, reader, full);
+    if (ReadChild(name, reader, full)) {
+      return true;
+    }
+    if (!std::exchange(reset, true)) {
+      Reset();
+    }
+    return ReadProperty(name, reader, full);
   });
 }
 
@@ -500,6 +520,11 @@ void WithStoragePrompt(const std::string& path, const std::function<void()>& ope
   }
 }
 
+// ReadNodeFileAt reads the node file at path into node; raises when it cannot.
+void ReadNodeFileAt(TNodeItem& node, const std::string& path, bool full) {
+  node.ReadNodeFileBytes(ReadWholeFile(path), full);
+}
+
 } // namespace
 
 void TNodeItem::SaveNodeFile(bool full) {
@@ -528,8 +553,12 @@ void TNodeItem::SaveNodeFile(bool full) {
 }
 
 void TNodeItem::LoadNodeFile(bool full) {
-  WithStoragePrompt(NodeFilePath(),
-                    [&] { ReadNodeFileBytes(ReadWholeFile(NodeFilePath()), full); });
+  if (TNodeFileBatch* batch = TNodeFileBatch::Current()) {
+    batch->Add(*this, full);
+    return;
+  }
+  const std::string path = NodeFilePath();
+  WithStoragePrompt(path, [&] { ReadNodeFileAt(*this, path, full); });
 }
 
 void TNodeItem::ReadNodeFileBytes(std::string_view bytes, bool full) {
@@ -537,6 +566,88 @@ void TNodeItem::ReadNodeFileBytes(std::string_view bytes, bool full) {
   FullyLoaded = full;
   Reset();
   ReadNamedList(reader, [&](const std::string& name) { return ReadProperty(name, reader, full); });
+}
+
+// --- Node file batches and names ------------------------------------------------------------
+
+namespace {
+
+thread_local TNodeFileBatch* tCurrentBatch = nullptr;
+
+// kMaxBatchThreads bounds the threads that read node files: reading is bound by memory and
+// allocation, so more threads than this gain nothing.
+constexpr unsigned kMaxBatchThreads = 4;
+
+} // namespace
+
+TNodeFileBatch::TNodeFileBatch() : fOuter(tCurrentBatch) {
+  tCurrentBatch = this;
+}
+
+TNodeFileBatch::~TNodeFileBatch() {
+  tCurrentBatch = fOuter;
+}
+
+TNodeFileBatch* TNodeFileBatch::Current() {
+  return tCurrentBatch;
+}
+
+void TNodeFileBatch::Add(TNodeItem& node, bool full) {
+  fEntries.push_back({&node, full, node.NodeFilePath(), nullptr});
+}
+
+void TNodeFileBatch::ReadEntries(std::vector<TEntry>& entries) {
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < entries.size(); i = next++) {
+      TEntry& entry = entries[i];
+      try {
+        ReadNodeFileAt(*entry.Node, entry.Path, entry.Full);
+      } catch (...) {
+        entry.Failure = std::current_exception();
+      }
+    }
+  };
+  const unsigned threads = std::min<size_t>(
+      {std::max(1u, std::thread::hardware_concurrency()), kMaxBatchThreads, entries.size()});
+  {
+    std::vector<std::jthread> helpers;
+    for (unsigned i = 1; i < threads; ++i) {
+      try {
+        helpers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break; // no more threads to be had: the ones running read the rest
+      }
+    }
+    work();
+  }
+}
+
+void TNodeFileBatch::Load() {
+  std::vector<TEntry> entries;
+  entries.swap(fEntries);
+  ReadEntries(entries);
+  for (TEntry& entry : entries) {
+    if (!entry.Failure) {
+      continue;
+    }
+    // The first failure is the one the parallel read met; a Retry reads the file again here.
+    bool first = true;
+    WithStoragePrompt(entry.Path, [&] {
+      if (std::exchange(first, false)) {
+        std::rethrow_exception(entry.Failure);
+      }
+      ReadNodeFileAt(*entry.Node, entry.Path, entry.Full);
+    });
+  }
+}
+
+bool IsNodeFileName(std::string_view name) {
+  constexpr std::string_view kExtension = ".qsn";
+  if (name.size() != kGuidTextLength + kExtension.size() || !name.ends_with(kExtension)) {
+    return false;
+  }
+  return TGuid::FromString(name.substr(0, kGuidTextLength)).has_value();
 }
 
 } // namespace qs

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qs {
 
@@ -107,7 +108,8 @@ public:
   // SaveNodeFile gives the node a file name (and a GUID) when it has none; when full, writes
   // its properties to the node file through a temporary and clears Modified.
   virtual void SaveNodeFile(bool full);
-  // LoadNodeFile reads the node file; a missing or broken file raises an Exception.
+  // LoadNodeFile reads the node file; a missing or broken file raises an Exception. While a
+  // TNodeFileBatch lives on this thread, the node is only added to it.
   virtual void LoadNodeFile(bool full);
   // ReadNodeFileBytes reads the properties of a node file held in memory (List, Reset,
   // named values, Null); a damaged file raises EReadError.
@@ -259,5 +261,44 @@ private:
   std::unique_ptr<INodeUpdateThread> fUpdateThread;
   TNodeList* fOwner = nullptr;
 };
+
+// TNodeFileBatch gathers the node files that LoadNodeFile meets on this thread while the
+// batch lives, so that reading a tree file only names them; Load then reads them on a few
+// threads at once. Each node file fills only its own node (ReadProperty of every class
+// touches nothing but its node and reads what is already in the trees), so the files are
+// independent. Failures go to the storage prompt afterwards on the calling thread, one file
+// at a time and in tree order, exactly as reading them one by one would: Retry reads the
+// file again, Ignore keeps what was read, Abort raises EStorageAbort.
+class TNodeFileBatch {
+public:
+  TNodeFileBatch();
+  // A batch that goes without Load leaves its nodes unread.
+  ~TNodeFileBatch();
+  TNodeFileBatch(const TNodeFileBatch&) = delete;
+  TNodeFileBatch& operator=(const TNodeFileBatch&) = delete;
+
+  // Current is the batch living on this thread, or null.
+  static TNodeFileBatch* Current();
+  void Add(TNodeItem& node, bool full);
+  // Load reads every node file added so far and empties the batch.
+  void Load();
+
+private:
+  struct TEntry {
+    TNodeItem* Node;
+    bool Full;
+    std::string Path;
+    std::exception_ptr Failure;
+  };
+
+  void ReadEntries(std::vector<TEntry>& entries);
+
+  std::vector<TEntry> fEntries;
+  TNodeFileBatch* fOuter;
+};
+
+// IsNodeFileName is true only for "{GUID}.qsn" (the GUID in any letter case): the one form
+// a node file name read from a file may take, so that no name leads outside Feeds/.
+bool IsNodeFileName(std::string_view name);
 
 } // namespace qs

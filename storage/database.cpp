@@ -195,7 +195,18 @@ TDatabaseVersion TDatabase::ReadTree(TFolder& root, const std::filesystem::path&
       if (version.AtMost(1, 7)) {
         fConversionPending = true;
       }
-      root.ReadNode(reader, full);
+      // The node files the tree names are read together once the tree is read; those read
+      // before a failure of the tree file are kept, as a partial tree is.
+      TNodeFileBatch nodeFiles;
+      try {
+        root.ReadNode(reader, full);
+      } catch (const EStorageAbort&) {
+        throw;
+      } catch (...) {
+        nodeFiles.Load();
+        throw;
+      }
+      nodeFiles.Load();
     });
   } catch (...) {
     fImporting = savedImporting;

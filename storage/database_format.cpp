@@ -1,7 +1,5 @@
-// storage/database_format.cpp: the header's version and the node file name rule.
+// storage/database_format.cpp: the version of a tree file's header.
 #include "storage/database_format.h"
-
-#include "model/base/guid.h"
 
 #include <charconv>
 
@@ -29,15 +27,6 @@ TDatabaseVersion ParseDatabaseVersion(std::string_view header) {
     return {};
   }
   return {NumberOr(version.substr(0, dot), 1), NumberOr(version.substr(dot + 1), 0)};
-}
-
-bool IsNodeFileName(std::string_view name) {
-  constexpr std::string_view kExtension = ".qsn";
-  constexpr size_t kGuidLength = 38;
-  if (name.size() != kGuidLength + kExtension.size() || !name.ends_with(kExtension)) {
-    return false;
-  }
-  return TGuid::FromString(name.substr(0, kGuidLength)).has_value();
 }
 
 } // namespace qs

@@ -1,5 +1,6 @@
 // storage/database_format.h: the layout of the tree files (*.qsw) and node files
-// (Feeds/{GUID}.qsn), their header and its version, and the rule for node file names.
+// (Feeds/{GUID}.qsn), their header and its version. Node file names follow IsNodeFileName
+// of model/node_item.h.
 //
 // Tree file (what SaveDatabase writes for a root folder):
 //
@@ -20,6 +21,8 @@
 // convert their trees; 1.6 and older hold 8-bit texts; 1.4 and older hold texts in the
 // channel's own encoding. A major version other than 1 is read as it is and never upgraded.
 #pragma once
+
+#include "model/node_item.h" // IsNodeFileName, the rule for node file names
 
 #include <string>
 #include <string_view>
@@ -53,9 +56,5 @@ struct TDatabaseVersion {
 // number before the first "." is the major version (1 when it is not a number), the number
 // after it the minor one (0 when it is not a number); a version without "." is 1.0.
 TDatabaseVersion ParseDatabaseVersion(std::string_view header);
-
-// IsNodeFileName is true only for "{GUID}.qsn" (the GUID in any letter case): the one form
-// a node file name read from a file may take, so that no name leads outside Feeds/.
-bool IsNodeFileName(std::string_view name);
 
 } // namespace qs
