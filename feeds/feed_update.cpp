@@ -84,8 +84,9 @@ std::string FaviconUrl(const TSite& site) {
 TRSSSiteThread::TRSSSiteThread(TNewsFeedSite& site) : TNodeUpdateThread(site), fSite(site) {}
 
 TRSSSiteThread::~TRSSSiteThread() {
+  // The client dies before the base joins the thread: the thread must be past its use.
   fHttp.Stop();
-  TNodeUpdateThread::Stop(false);
+  TNodeUpdateThread::Stop(true);
 }
 
 void TRSSSiteThread::Stop(bool wait) {

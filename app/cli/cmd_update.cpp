@@ -240,14 +240,23 @@ private:
   TMessageParam Handle(TMessageId id, TMessageParam wParam, TMessageParam lParam) {
     switch (id) {
     case msg::kContentChanged:
+      // A node whose update still runs is saved once the update has ended; its thread may
+      // still change it until then.
       if (TNodeItem* node = FromParam<TNodeItem>(wParam); node != nullptr && node->Modified()) {
-        NameAfterFeed(*node);
-        fSaver.Save(*node);
+        if (node->IsUpdating()) {
+          fSaveAtEnd.insert(node);
+        } else {
+          fSaver.Save(*node);
+        }
       }
       return 0;
     case msg::kUpdateFinished:
       fScheduler.HandleMessage(id, wParam, lParam);
       if (TNodeItem* node = FromParam<TNodeItem>(wParam)) {
+        NameAfterFeed(*node);
+        if (fSaveAtEnd.erase(node) > 0 || node->Modified()) {
+          fSaver.Save(*node);
+        }
         Finished(*node);
       }
       return 0;
@@ -264,6 +273,7 @@ private:
     auto* site = dynamic_cast<TNewsFeedSite*>(&node);
     if (site != nullptr && site->Name == site->Url && !site->Title.empty()) {
       site->Name = site->Title;
+      site->SetModified(true);
     }
   }
 
@@ -327,6 +337,7 @@ private:
   size_t fNotModified = 0;
   int fNewItems = 0;
   std::vector<std::string> fFailures;
+  std::set<TNodeItem*> fSaveAtEnd;
   TNodeSaver fSaver{16};
   TMessageLoop fLoop{[this](TMessageId id, TMessageParam w, TMessageParam l) {
     return Handle(id, w, l);
