@@ -357,7 +357,7 @@ void TNewsList::Read(TQSReader& reader) {
       old->fParent = nullptr;
     }
   }
-  fItems.assign(items.begin(), items.end());
+  fItems.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
   if (fOwnsItems) {
     for (const TNewsItemPtr& item : fItems) {
       item->fOwner = this;
