@@ -515,6 +515,51 @@ TEST_F(FeedUpdateTest, OfflinePagesAreFetchedUnconditionallyWithTheirBase) {
   }
 }
 
+TEST_F(FeedUpdateTest, WatchedCommentFeedsArriveAsRepliesAndRedirectLoopsEnd) {
+  const auto withComments = [&](const std::string& guid, const std::string& commentPath) {
+    return "<item><guid>" + guid + "</guid><title>" + guid +
+           "</title><wfw:commentRss xmlns:wfw=\"http://wellformedweb.org/CommentAPI/\">" +
+           fServer.Url(commentPath) + "</wfw:commentRss></item>";
+  };
+  fServer.Serve("/post.xml", 200,
+                "<rss version=\"2.0\"><channel><title>Blog</title>" +
+                    withComments("post", "/comments.xml") + withComments("loop", "/loop.xml") +
+                    "</channel></rss>",
+                "text/xml");
+  fServer.Serve("/comments.xml", 200, Rss({{"c1", "First comment"}, {"c2", "Second comment"}}),
+                "text/xml", {{"ETag", "\"c\""}});
+  fServer.Serve("/loop.xml", 200,
+                "<redirect><newLocation>" + fServer.Url("/loop.xml") + "</newLocation></redirect>",
+                "text/xml");
+  TNewsFeedSite* site = Subscribe("/post.xml");
+  Update({site});
+  ASSERT_EQ(site->News().Count(), 2u);
+  TNewsItemPtr post = site->News().FindFirst([](const TNewsItem& i) { return i.Title == "post"; });
+  TNewsItemPtr loop = site->News().FindFirst([](const TNewsItem& i) { return i.Title == "loop"; });
+  post->SetWatched(true);
+  loop->SetWatched(true);
+  ASSERT_TRUE(fLoop.RunUntil([&] { return !site->JobsRunning(); }, 10s));
+
+  EXPECT_EQ(site->News().Count(), 4u);
+  for (const char* title : {"First comment", "Second comment"}) {
+    TNewsItemPtr reply =
+        site->News().FindFirst([&](const TNewsItem& i) { return i.Title == title; });
+    ASSERT_TRUE(reply) << title;
+    EXPECT_EQ(reply->Parent(), post.get());
+  }
+  EXPECT_EQ(post->CommentFeedETag, "\"c\"");
+  EXPECT_EQ(fServer.RequestsFor("/loop.xml").size(), static_cast<size_t>(kMaxRedirectDocuments));
+
+  // An update refreshes the watched comment feed conditionally; a watched item the feed no
+  // longer delivered for more than a week loses its watch.
+  TFixedClock clock(ModelNow() + 8);
+  SetModelClock(&clock);
+  fServer.Serve("/post.xml", 200, Rss({{"other", "Other"}}), "text/xml");
+  Update({site});
+  EXPECT_FALSE(post->IsWatched());
+  EXPECT_EQ(fServer.RequestsFor("/comments.xml").size(), 1u);
+}
+
 TEST(PageWithBaseTest, OnlyHtmlPagesGetABaseAndTheAddressCannotBreakOut) {
   struct TCase {
     std::string Page, Url, Expected;
