@@ -1,6 +1,7 @@
 // Tests of the retention settings windows' logic: the Maintenance page for one channel and
 // for several at once (grey check boxes, empty fields, enabling, refused numbers), and the
 // recycle bin's properties stored in a real settings file.
+#include "model/base/exception.h"
 #include "model/maintenance_settings.h"
 #include "model/model_options.h"
 #include "model/model_roots.h"
@@ -224,6 +225,17 @@ TEST_F(RecycleBinPropertiesTest, RefusedDaysLeaveTheFileAlone) {
     EXPECT_FALSE(std::filesystem::exists(File())) << c.Text;
     EXPECT_EQ(ModelOptions()->DeletedNewsStoreDays, 30);
   }
+}
+
+TEST_F(RecycleBinPropertiesTest, AFailedSaveIsReportedAndNotPutInForce) {
+  // The settings file's folder is a plain file, so the store cannot be written.
+  const std::filesystem::path blocked = fDir.Write("blocked", "");
+  TSettingsStore store(blocked / "Quillstream.ini");
+  TConfiguration settings = LoadSettings(store);
+  TRecycleBinProperties properties(fRoots->Recycler(), settings);
+  properties.KeepDaysText = "3";
+  EXPECT_THROW(properties.Accept(settings, store), Exception);
+  EXPECT_EQ(ModelOptions()->DeletedNewsStoreDays, 30);
 }
 
 } // namespace
