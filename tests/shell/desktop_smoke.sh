@@ -7,6 +7,8 @@ shot=$2
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
+# The program must draw on the virtual display, whatever platform the other tests use.
+export QT_QPA_PLATFORM=xcb
 exec xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   "$1" & pid=$!
   for i in $(seq 1 180); do
