@@ -84,16 +84,15 @@ std::string FaviconUrl(const TSite& site) {
 TRSSSiteThread::TRSSSiteThread(TNewsFeedSite& site) : TNodeUpdateThread(site), fSite(site) {}
 
 TRSSSiteThread::~TRSSSiteThread() {
-  // The client dies before the base joins the thread: the thread must be past its use.
+  // The client dies before the base would join the thread: the thread must be past its use.
   fHttp.Stop();
-  TNodeUpdateThread::Stop(true);
+  EndThread();
 }
 
-void TRSSSiteThread::Stop(bool wait) {
+void TRSSSiteThread::Interrupt() {
   fSite.SetStatusText("Stopping");
   fSite.NotifyRepaint();
   fHttp.Stop();
-  TNodeUpdateThread::Stop(wait);
 }
 
 void TRSSSiteThread::Checkpoint() {

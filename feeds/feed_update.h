@@ -40,11 +40,10 @@ public:
   explicit TRSSSiteThread(TNewsFeedSite& site);
   ~TRSSSiteThread() override;
 
-  // Stop disconnects the client, shows "Stopping" and asks the update to end.
-  void Stop(bool wait) override;
-
 protected:
   void Execute() override;
+  // Interrupt shows "Stopping" and disconnects the client.
+  void Interrupt() override;
 
 private:
   // Update runs the fetch, retention and merge; false when the update ended with an

@@ -21,6 +21,10 @@ void LowerThreadPriority() {
 TNodeUpdateThread::TNodeUpdateThread(TNodeItem& node) : fNode(node) {}
 
 TNodeUpdateThread::~TNodeUpdateThread() {
+  EndThread();
+}
+
+void TNodeUpdateThread::EndThread() {
   fStop.request_stop();
   JoinOrRelease();
 }
@@ -68,41 +72,44 @@ void TNodeUpdateThread::Run() {
 }
 
 void TNodeUpdateThread::Stop(bool wait) {
-  fStop.request_stop();
-  if (!wait || !fThread.joinable() || fThread.get_id() == std::this_thread::get_id()) {
-    return;
-  }
-  {
+  const bool join = wait && fThread.joinable() && !OnOwnThread();
+  if (join) {
+    // Whoever waits for the thread gets no end message: it may be the very thread that
+    // would have to handle it.
     std::lock_guard guard(fEnd->Lock);
-    if (fEnd->Sending) {
-      return;
-    }
     fEnd->Suppress = true;
   }
-  fThread.join();
+  fStop.request_stop();
+  Interrupt();
+  if (!join) {
+    return;
+  }
+  JoinOrRelease();
   // Without its end message the node would stay in the running queue.
   Roots().RunningQueue().Remove(&fNode);
+}
+
+bool TNodeUpdateThread::OnOwnThread() const {
+  return fThread.get_id() == std::this_thread::get_id();
 }
 
 void TNodeUpdateThread::JoinOrRelease() {
   if (!fThread.joinable()) {
     return;
   }
-  if (fThread.get_id() == std::this_thread::get_id()) {
+  if (OnOwnThread()) {
     fThread.detach();
     return;
   }
   {
     std::lock_guard guard(fEnd->Lock);
     if (fEnd->Sending && !fEnd->Sent) {
-      // The thread waits in its end message for a handler that is freeing it (the window
-      // handles the message synchronously); it ends by itself once that handler returns.
+      // The thread waits in its end message, possibly for a handler that is freeing it; it
+      // ends by itself once the message is handled.
       fThread.detach();
       return;
     }
-    if (!fEnd->BodyDone) {
-      fEnd->Suppress = true;
-    }
+    fEnd->Suppress = true;
   }
   fThread.join();
 }

@@ -6,7 +6,9 @@
 // never to itself. The window usually frees it while handling the update-finished message,
 // that is while the thread still waits in that Send; the destructor therefore lets a
 // thread that is only delivering its end message finish on its own instead of joining it.
-// A thread stopped with wait (the node goes away) ends without the message.
+// A thread stopped with wait (the node goes away) ends without the message, and the node
+// leaves the running queue, so that a message already on its way names no running node
+// (the scheduler ignores it).
 #pragma once
 
 #include "model/node_item.h"
@@ -28,9 +30,9 @@ public:
 
   // Start runs Execute on a new thread at a lowered priority.
   void Start() override;
-  // Stop asks the update to end; subclasses first disconnect their clients and then call
-  // this. With wait it returns once the thread has ended (without its end message).
-  void Stop(bool wait) override;
+  // Stop asks the update to end and interrupts what it waits for (Interrupt). With wait it
+  // returns once the thread has ended, which then sends no end message.
+  void Stop(bool wait) final;
 
   TNodeItem& Node() const { return fNode; }
 
@@ -40,6 +42,12 @@ protected:
   // Terminated is the termination hook, run on the thread after Execute and before the
   // update-finished message.
   virtual void Terminated() {}
+  // Interrupt wakes the update after a stop was asked for (a subclass disconnects its
+  // client); any thread may call it.
+  virtual void Interrupt() {}
+  // EndThread asks the thread to end and waits for it (or lets it finish delivering its end
+  // message); a subclass whose Execute uses members of its own calls it in its destructor.
+  void EndThread();
   // StopRequested is true once Stop was called.
   bool StopRequested() const { return fStop.stop_requested(); }
   std::stop_token StopToken() const { return fStop.get_token(); }
@@ -60,6 +68,7 @@ private:
   // JoinOrRelease waits for the thread, or lets it go when it only delivers its end
   // message (waiting then could wait for the very handler that is freeing it).
   void JoinOrRelease();
+  bool OnOwnThread() const;
 
   TNodeItem& fNode;
   std::stop_source fStop;

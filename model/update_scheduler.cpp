@@ -114,7 +114,10 @@ void TUpdateScheduler::SpreadStartupChecks() {
 bool TUpdateScheduler::HandleMessage(TMessageId id, TMessageParam wParam, TMessageParam) {
   switch (id) {
   case msg::kUpdateFinished:
-    if (TNodeItem* node = FromParam<TNodeItem>(wParam)) {
+    // A node that left the running queue meanwhile (stopped with wait, gone) is not
+    // touched: the message may name a node that no longer exists.
+    if (TNodeItem* node = FromParam<TNodeItem>(wParam);
+        node != nullptr && Roots().RunningQueue().Contains(node)) {
       node->UpdateDone();
     }
     StartWaiting();

@@ -82,7 +82,8 @@ public:
   void SpreadStartupChecks(const std::function<double()>& random);
   void SpreadStartupChecks();
 
-  // HandleMessage is the window's reaction to 1136 (UpdateDone, then StartWaiting), 1184
+  // HandleMessage is the window's reaction to 1136 (UpdateDone of the node when it is still
+  // in the running queue, then StartWaiting), 1184
   // (QueueUpdate of the node) and 1185 (StartWaiting); false for any other message.
   bool HandleMessage(TMessageId id, TMessageParam wParam, TMessageParam lParam);
 

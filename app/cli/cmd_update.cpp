@@ -250,9 +250,11 @@ private:
         }
       }
       return 0;
-    case msg::kUpdateFinished:
+    case msg::kUpdateFinished: {
+      TNodeItem* node = FromParam<TNodeItem>(wParam);
+      const bool running = node != nullptr && Roots().RunningQueue().Contains(node);
       fScheduler.HandleMessage(id, wParam, lParam);
-      if (TNodeItem* node = FromParam<TNodeItem>(wParam)) {
+      if (running) {
         NameAfterFeed(*node);
         if (fSaveAtEnd.erase(node) > 0 || node->Modified()) {
           fSaver.Save(*node);
@@ -260,6 +262,7 @@ private:
         Finished(*node);
       }
       return 0;
+    }
     default:
       // Repaints, state changes and news announcements need nothing here (they may come
       // from update threads).

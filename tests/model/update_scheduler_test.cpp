@@ -47,15 +47,14 @@ class TGateThread : public TNodeUpdateThread {
 public:
   TGateThread(TNodeItem& node, TGate& gate, bool fail)
       : TNodeUpdateThread(node), fGate(gate), fFail(fail) {}
-  ~TGateThread() override { Stop(true); }
-
-  void Stop(bool wait) override {
-    TNodeUpdateThread::Stop(false);
-    fGate.Changed.notify_all();
-    TNodeUpdateThread::Stop(wait);
-  }
+  ~TGateThread() override { EndThread(); }
 
 protected:
+  void Interrupt() override {
+    std::lock_guard guard(fGate.Lock);
+    fGate.Changed.notify_all();
+  }
+
   void Execute() override {
     std::unique_lock guard(fGate.Lock);
     ++fGate.Running;
