@@ -140,8 +140,7 @@ std::string CleanupDateText(TDateTime date) {
   if (date == 0) {
     return "Never";
   }
-  const TDateParts parts = DecodeDateTime(date);
-  return Format("%04d-%02d-%02d", parts.Year, parts.Month, parts.Day);
+  return FormatDay(date);
 }
 
 } // namespace qs

@@ -102,11 +102,6 @@ TConditionIcon ConditionIcon(TFieldKind kind) {
   return TConditionIcon::StatusOrColor;
 }
 
-std::string ShortDateText(TDateTime date) {
-  const TDateParts parts = DecodeDateTime(date);
-  return Format("%04d-%02d-%02d", parts.Year, parts.Month, parts.Day);
-}
-
 std::string ConditionText(const TCritData& data) {
   const TConditionField* field = FindConditionField(data.T);
   if (field == nullptr) {
@@ -124,7 +119,7 @@ std::string ConditionText(const TCritData& data) {
     text += " \"" + data.P1 + "\"";
     break;
   case TFieldKind::Date:
-    text += " " + ShortDateText(data.P3);
+    text += " " + FormatDay(data.P3);
     break;
   case TFieldKind::Integer:
     text += " " + std::to_string(data.P2);

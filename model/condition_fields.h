@@ -49,9 +49,6 @@ const std::vector<std::string>& OperatorLabels(TFieldKind kind);
 TOperandControl OperandControl(TFieldKind kind);
 TConditionIcon ConditionIcon(TFieldKind kind);
 
-// ShortDateText writes the calendar day of a date as YYYY-MM-DD.
-std::string ShortDateText(TDateTime date);
-
 // ConditionText is the row text: field, operator and, by group, "P1" in double quotes
 // (text and colour), P3 as a short date (dates), P2 in decimal (integers) or nothing
 // (status). A code whose field or operator is unknown gives an empty text.

@@ -1,6 +1,8 @@
 // model/base/date_time.cpp: calendar arithmetic for the day count and local-time conversions.
 #include "model/base/date_time.h"
 
+#include "model/base/format.h"
+
 #include <chrono>
 #include <cmath>
 
@@ -101,6 +103,11 @@ TDateParts DecodeDateTime(TDateTime value) {
   p.Minute = static_cast<int>(within % 60);
   p.Hour = static_cast<int>(within / 60);
   return p;
+}
+
+std::string FormatDay(TDateTime value) {
+  const TDateParts p = DecodeDateTime(value);
+  return Format("%04d-%02d-%02d", p.Year, p.Month, p.Day);
 }
 
 int DayOfWeek(TDateTime value) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 
 namespace qs {
 
@@ -35,6 +36,9 @@ TDateTime EncodeTime(int hour, int minute, int second, int millisecond = 0);
 
 // DecodeDateTime splits a day count into calendar parts, rounding to the millisecond.
 TDateParts DecodeDateTime(TDateTime value);
+
+// FormatDay writes the calendar day of a date as YYYY-MM-DD.
+std::string FormatDay(TDateTime value);
 
 // DayOfWeek: 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime value);

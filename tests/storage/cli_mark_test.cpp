@@ -55,7 +55,7 @@ protected:
 TEST_F(CliMarkTest, MarkedItemsLeaveTheUnreadViewAndStaySaved) {
   ASSERT_EQ(Lines(Cli(fData, {"news", "Unread"}).Out), 3u);
 
-  const TMarkRun mark = Cli(fData, {"mark", "Example", "--read", fGuids[0], fGuids[2]});
+  const test::TCliRun mark = Cli(fData, {"mark", "Example", "--read", fGuids[0], fGuids[2]});
   ASSERT_EQ(mark.Status, 0);
   EXPECT_EQ(mark.Out, "Changed 2 of 2 items\n");
   const test::TCliRun unread = Cli(fData, {"news", "Unread"});
