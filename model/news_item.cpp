@@ -22,6 +22,8 @@ std::string TNewsAttachment::FileName() const {
 
 TNewsItem::TNewsItem() : Guid(TGuid::NewGuid()) {}
 
+TNewsItem::TNewsItem(TForReading) {}
+
 TNewsItemPtr TNewsItem::Clone() const {
   auto copy = std::make_shared<TNewsItem>();
   copy->Guid = Guid;

@@ -58,6 +58,10 @@ struct TNewsCategory {
 class TNewsItem : public std::enable_shared_from_this<TNewsItem> {
 public:
   TNewsItem();
+  // TForReading makes an item with the null GUID, for a reader that sets every field next
+  // (drawing a random GUID only to drop it costs a system call per stored item).
+  struct TForReading {};
+  explicit TNewsItem(TForReading);
   TNewsItem(const TNewsItem&) = delete;
   TNewsItem& operator=(const TNewsItem&) = delete;
 

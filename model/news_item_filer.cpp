@@ -340,7 +340,7 @@ void TNewsList::Write(TQSWriter& writer) {
 void TNewsList::Read(TQSReader& reader) {
   std::vector<TNewsItemPtr> items;
   ReadListElements(reader, [&] {
-    auto item = std::make_shared<TNewsItem>();
+    auto item = std::make_shared<TNewsItem>(TNewsItem::TForReading{});
     item->Reset();
     TItemLinks links;
     ReadNamedList(

@@ -133,20 +133,24 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   if (fd.Get() < 0)
     Fail("Cannot open file \"%s\". %s", path, errno);
   struct stat info {};
-  std::string bytes;
-  if (::fstat(fd.Get(), &info) == 0 && info.st_size > 0)
-    bytes.reserve(static_cast<size_t>(info.st_size));
-  char buffer[65536];
+  const size_t expected =
+      ::fstat(fd.Get(), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  // Reads straight into the result; a file that grows meanwhile is read to its end.
+  std::string bytes(expected + 1, '\0');
+  size_t size = 0;
   for (;;) {
-    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    if (size == bytes.size())
+      bytes.resize(bytes.size() * 2 + 65536);
+    const ssize_t n = ::read(fd.Get(), bytes.data() + size, bytes.size() - size);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
       Fail("Error reading file \"%s\". %s", path, errno);
     if (n == 0)
       break;
-    bytes.append(buffer, static_cast<size_t>(n));
+    size += static_cast<size_t>(n);
   }
+  bytes.resize(size);
   return bytes;
 }
 
