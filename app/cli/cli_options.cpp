@@ -48,7 +48,7 @@ std::string UsageText() {
                       "\n"
                       "Commands:\n";
   for (const TCliCommand& command : CliCommands())
-    usage += Format("  %-10s %s\n", command.Name, command.Summary);
+    usage += Format("  %-12s %s\n", command.Name, command.Summary);
   usage += "\n"
            "Options:\n"
            "  --data DIR     use DIR as the data folder instead of the configured one\n"
