@@ -2,6 +2,7 @@
 #include "feeds/encoders.h"
 
 #include "model/base/ansi_code_page.h"
+#include "model/base/format.h"
 #include "model/base/unicode.h"
 
 #include <algorithm>
@@ -11,13 +12,6 @@
 
 namespace qs {
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 std::vector<std::unique_ptr<TEncoder>> BuiltInEncoders() {
   std::vector<std::unique_ptr<TEncoder>> list;
@@ -93,10 +87,10 @@ void TEncoder::Reset() {
 }
 
 bool TEncoder::Matches(std::string_view name) const {
-  if (EqualsNoCase(name, Charset))
+  if (EqualsNoCaseAscii(name, Charset))
     return true;
   return std::any_of(Aliases.begin(), Aliases.end(),
-                     [&](const std::string& alias) { return EqualsNoCase(name, alias); });
+                     [&](const std::string& alias) { return EqualsNoCaseAscii(name, alias); });
 }
 
 std::string TEncoder::Decode(std::string_view bytes) const {
@@ -141,7 +135,7 @@ TUTF8Encoder::TUTF8Encoder() {
 }
 
 bool TUTF8Encoder::Matches(std::string_view name) const {
-  return EqualsNoCase(name, "utf-8");
+  return EqualsNoCaseAscii(name, "utf-8");
 }
 
 std::string TUTF8Encoder::Decode(std::string_view bytes) const {

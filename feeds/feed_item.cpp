@@ -4,6 +4,7 @@
 #include "feeds/feed_namespaces.h"
 #include "feeds/news_feed_site.h"
 #include "feeds/xml/xml_text.h"
+#include "model/base/format.h"
 #include "model/clock.h"
 #include "model/news_list.h"
 #include "presentation/text/text_util.h"

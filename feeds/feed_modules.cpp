@@ -5,6 +5,7 @@
 #include "feeds/feed_namespaces.h"
 #include "feeds/news_feed_site.h"
 #include "feeds/xml_helpers.h"
+#include "model/base/format.h"
 #include "model/news_list.h"
 #include "presentation/text/feed_date.h"
 #include "presentation/text/text_util.h"

@@ -3,10 +3,9 @@
 #include "feeds/xml_helpers.h"
 
 #include "model/base/exception.h"
-#include "model/news_list.h"
+#include "model/base/format.h"
 #include "presentation/text/text_util.h"
-
-#include <curl/curl.h>
+#include "transfer/net/curl_url.h"
 
 #include <memory>
 #include <vector>
@@ -15,14 +14,6 @@ namespace qs {
 namespace {
 
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
-
-struct TUrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-struct TCurlTextDeleter {
-  void operator()(char* text) const { curl_free(text); }
-};
 
 bool IsXmlBaseAttribute(TXmlNode attribute) {
   const std::string uri = attribute.NamespaceUri();
@@ -70,23 +61,17 @@ std::string CombineUrl(std::string_view base, std::string_view relative) {
     const std::string combined = CombineUrl(base, "");
     return combined.substr(0, combined.find('#')) + relativeText;
   }
-  std::unique_ptr<CURLU, TUrlDeleter> url(curl_url());
-  if (!url)
-    return relativeText;
   // Any scheme is accepted (feeds link to mailto:, ftp:, news: ...); blanks and other
   // characters that addresses may not hold are percent-encoded rather than refused.
   constexpr unsigned kFlags = CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE;
-  const std::string baseText(base);
-  if (curl_url_set(url.get(), CURLUPART_URL, baseText.c_str(), kFlags) != CURLUE_OK)
+  const TCurlUrl url = ParseCurlUrl(base, kFlags);
+  if (!url)
     return relativeText;
   if (!relative.empty() &&
       curl_url_set(url.get(), CURLUPART_URL, relativeText.c_str(), kFlags) != CURLUE_OK)
     return relativeText;
-  char* combined = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_URL, &combined, 0) != CURLUE_OK || combined == nullptr)
-    return relativeText;
-  const std::unique_ptr<char, TCurlTextDeleter> owner(combined);
-  return std::string(combined);
+  std::string combined = CurlUrlPart(url.get(), CURLUPART_URL);
+  return combined.empty() ? relativeText : combined;
 }
 
 bool HasXmlBase(TXmlNode node) {

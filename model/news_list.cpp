@@ -280,16 +280,6 @@ void TNewsList::ResolveParents() {
   }
 }
 
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return lower;
-}
-
 namespace {
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {

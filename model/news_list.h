@@ -171,7 +171,4 @@ bool CopyState(TNewsItem& target, const TNewsItem& source);
 // direct parent), ignoring letter case; 0 when id is empty or absent.
 int RefDistance(const TNewsItem& x, const std::string& id);
 
-// LowerAscii lower-cases the ASCII letters of a message ID (the comparison key).
-std::string LowerAscii(std::string_view text);
-
 } // namespace qs

@@ -8,6 +8,8 @@
 #include "model/clock.h"
 #include "model/news_container.h"
 
+#include "model/base/format.h"
+
 #include <algorithm>
 #include <optional>
 #include <unordered_map>

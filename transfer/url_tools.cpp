@@ -2,10 +2,10 @@
 // decoded names to safe file names.
 #include "transfer/url_tools.h"
 
+#include "model/base/format.h"
 #include "presentation/text/text_util.h"
 #include "presentation/text/url_coding.h"
-
-#include <curl/curl.h>
+#include "transfer/net/curl_url.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,39 +13,13 @@
 namespace qs {
 namespace {
 
-struct TUrlDeleter {
-  void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
-};
-using TUrl = std::unique_ptr<CURLU, TUrlDeleter>;
-
 // Any scheme is cracked (the caller decides what it accepts); paths are kept as written and
 // blanks, which feeds often leave unescaped, are allowed.
 constexpr unsigned kParseFlags =
     CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE | CURLU_NO_AUTHORITY;
 
-TUrl Crack(std::string_view url) {
-  TUrl handle(curl_url());
-  if (!handle || url.find('\0') != std::string_view::npos)
-    return nullptr;
-  const std::string text(url);
-  if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), kParseFlags) != CURLUE_OK)
-    return nullptr;
-  return handle;
-}
-
-std::string Part(CURLU* handle, CURLUPart part, unsigned flags = 0) {
-  char* text = nullptr;
-  if (curl_url_get(handle, part, &text, flags) != CURLUE_OK)
-    return {};
-  std::string result(text);
-  curl_free(text);
-  return result;
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
+TCurlUrl Crack(std::string_view url) {
+  return ParseCurlUrl(url, kParseFlags);
 }
 
 // Utf8Prefix is at most `size` bytes of `text`, cut before a continuation byte.
@@ -84,20 +58,20 @@ size_t ParameterValue(std::string_view value, std::string_view name) {
 
 bool SplitUrl(std::string_view url, TUrlParts& parts) {
   parts = {};
-  const TUrl handle = Crack(url);
+  const TCurlUrl handle = Crack(url);
   if (!handle)
     return false;
-  parts.Scheme = Lower(Part(handle.get(), CURLUPART_SCHEME));
-  parts.User = Part(handle.get(), CURLUPART_USER, CURLU_URLDECODE);
-  parts.Password = Part(handle.get(), CURLUPART_PASSWORD, CURLU_URLDECODE);
-  parts.Host = Part(handle.get(), CURLUPART_HOST);
+  parts.Scheme = LowerAscii(CurlUrlPart(handle.get(), CURLUPART_SCHEME));
+  parts.User = CurlUrlPart(handle.get(), CURLUPART_USER, CURLU_URLDECODE);
+  parts.Password = CurlUrlPart(handle.get(), CURLUPART_PASSWORD, CURLU_URLDECODE);
+  parts.Host = CurlUrlPart(handle.get(), CURLUPART_HOST);
   if (parts.Host.size() >= 2 && parts.Host.front() == '[' && parts.Host.back() == ']')
     parts.Host = parts.Host.substr(1, parts.Host.size() - 2);
-  parts.Port = Part(handle.get(), CURLUPART_PORT);
-  parts.Path = Part(handle.get(), CURLUPART_PATH);
-  if (const std::string query = Part(handle.get(), CURLUPART_QUERY); !query.empty())
+  parts.Port = CurlUrlPart(handle.get(), CURLUPART_PORT);
+  parts.Path = CurlUrlPart(handle.get(), CURLUPART_PATH);
+  if (const std::string query = CurlUrlPart(handle.get(), CURLUPART_QUERY); !query.empty())
     parts.Path += "?" + query;
-  if (const std::string fragment = Part(handle.get(), CURLUPART_FRAGMENT); !fragment.empty())
+  if (const std::string fragment = CurlUrlPart(handle.get(), CURLUPART_FRAGMENT); !fragment.empty())
     parts.Path += "#" + fragment;
   return true;
 }
@@ -138,12 +112,12 @@ std::string SafeFileName(std::string_view name) {
 }
 
 std::string FileNameFromUrl(std::string_view url) {
-  TUrl handle = Crack(url);
+  TCurlUrl handle = Crack(url);
   if (!handle)
     handle = Crack("file:///" + std::string(url));
   if (!handle)
     return {};
-  const std::string path = Part(handle.get(), CURLUPART_PATH);
+  const std::string path = CurlUrlPart(handle.get(), CURLUPART_PATH);
   const size_t separator = path.find_last_of("/\\");
   const std::string last = separator == std::string::npos ? path : path.substr(separator + 1);
   return SafeFileName(PercentDecode(last));

@@ -17,6 +17,30 @@ std::string FormatV(const char* fmt, va_list args) {
   return result;
 }
 
+namespace {
+
+char LowerAsciiChar(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    c = LowerAsciiChar(c);
+  return lower;
+}
+
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAsciiChar(a[i]) != LowerAsciiChar(b[i]))
+      return false;
+  return true;
+}
+
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9')
     return c - '0';

@@ -6,6 +6,7 @@
 // element's children are written. The tree is walked without recursion.
 #include "presentation/text/html_normalizer.h"
 
+#include "model/base/format.h"
 #include "presentation/text/text_util.h"
 
 #include <libxml/HTMLparser.h>
@@ -23,14 +24,6 @@ struct TDocFree {
 
 std::string_view Name(const xmlNode* node) {
   return node->name ? reinterpret_cast<const char*>(node->name) : "";
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-  return out;
 }
 
 void AppendEscaped(std::string& out, const xmlChar* text, bool attribute) {
@@ -72,10 +65,10 @@ bool IsRawTextElement(std::string_view name) {
 
 void WriteStartTag(std::string& out, const xmlNode* node, bool selfClosing) {
   out += '<';
-  out += Lower(Name(node));
+  out += LowerAscii(Name(node));
   for (const xmlAttr* a = node->properties; a != nullptr; a = a->next) {
     out += ' ';
-    out += Lower(a->name ? reinterpret_cast<const char*>(a->name) : "");
+    out += LowerAscii(a->name ? reinterpret_cast<const char*>(a->name) : "");
     out += "=\"";
     for (const xmlNode* v = a->children; v != nullptr; v = v->next)
       AppendEscaped(out, v->content, true);
@@ -91,7 +84,7 @@ void WriteChildren(std::string& out, const xmlNode* parent) {
     bool descend = false;
     switch (node->type) {
     case XML_ELEMENT_NODE: {
-      const std::string name = Lower(Name(node));
+      const std::string name = LowerAscii(Name(node));
       const bool empty = node->children == nullptr;
       if (empty && IsVoidElement(name)) {
         WriteStartTag(out, node, true);
@@ -104,7 +97,7 @@ void WriteChildren(std::string& out, const xmlNode* parent) {
       break;
     }
     case XML_TEXT_NODE:
-      if (node->parent && IsRawTextElement(Lower(Name(node->parent))))
+      if (node->parent && IsRawTextElement(LowerAscii(Name(node->parent))))
         out += reinterpret_cast<const char*>(node->content ? node->content : BAD_CAST "");
       else
         AppendEscaped(out, node->content, false);
@@ -125,7 +118,7 @@ void WriteChildren(std::string& out, const xmlNode* parent) {
       node = node->parent;
       if (node == nullptr || node == parent)
         return;
-      out += "</" + Lower(Name(node)) + ">";
+      out += "</" + LowerAscii(Name(node)) + ">";
     }
     if (node != nullptr)
       node = node->next;
@@ -134,7 +127,7 @@ void WriteChildren(std::string& out, const xmlNode* parent) {
 
 const xmlNode* FindElement(const xmlNode* parent, std::string_view name) {
   for (const xmlNode* n = parent ? parent->children : nullptr; n != nullptr; n = n->next)
-    if (n->type == XML_ELEMENT_NODE && Lower(Name(n)) == name)
+    if (n->type == XML_ELEMENT_NODE && LowerAscii(Name(n)) == name)
       return n;
   return nullptr;
 }

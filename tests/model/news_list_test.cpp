@@ -6,6 +6,8 @@
 #include "model/news_container.h"
 #include "tests/model/model_test_support.h"
 
+#include "model/base/format.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
