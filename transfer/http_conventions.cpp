@@ -92,39 +92,34 @@ long ReadTimeoutSeconds(const TConfiguration& settings) {
   return std::max(1L, (milliseconds + 999) / 1000);
 }
 
+namespace {
+
+// ApplyProxyAndTimeouts sets a client's proxy (none when the record or its bypass masks say
+// so) and its time-outs from the settings.
+template <typename TClientSettings>
+void ApplyProxyAndTimeouts(TClientSettings& client, const TProxySettings& proxy,
+                           std::string_view url, int defaultPort, const TConfiguration& settings) {
+  const auto route = ProxyRouteFor(proxy, url, defaultPort);
+  client.ProxyHost = route ? route->Host : std::string();
+  client.ProxyPort = route ? route->Port : 0;
+  client.ProxyUser = route ? route->User : std::string();
+  client.ProxyPassword = route ? route->Password : std::string();
+  client.ReadTimeoutSeconds = ReadTimeoutSeconds(settings);
+  client.ConnectTimeoutSeconds = client.ReadTimeoutSeconds;
+}
+
+} // namespace
+
 void ConfigureHttpClient(THttpClient& client, std::string_view url, bool allowGzip,
                          const TConfiguration& settings) {
   THttpSettings& http = client.Settings();
-  http.ProxyHost.clear();
-  http.ProxyPort = 0;
-  http.ProxyUser.clear();
-  http.ProxyPassword.clear();
-  if (const auto route = ProxyRouteFor(settings.HttpProxy(), url, 80)) {
-    http.ProxyHost = route->Host;
-    http.ProxyPort = route->Port;
-    http.ProxyUser = route->User;
-    http.ProxyPassword = route->Password;
-  }
-  http.ReadTimeoutSeconds = ReadTimeoutSeconds(settings);
-  http.ConnectTimeoutSeconds = http.ReadTimeoutSeconds;
+  ApplyProxyAndTimeouts(http, settings.HttpProxy(), url, 80, settings);
   http.UserAgent = UserAgentHeader(settings.UserAgentIdx());
   http.AcceptEncoding = allowGzip && settings.AcceptGZipEncoding() ? "gzip" : "identity";
 }
 
 void ConfigureFtpClient(TFtpClient& client, std::string_view url, const TConfiguration& settings) {
-  TFtpSettings& ftp = client.Settings();
-  ftp.ProxyHost.clear();
-  ftp.ProxyPort = 0;
-  ftp.ProxyUser.clear();
-  ftp.ProxyPassword.clear();
-  if (const auto route = ProxyRouteFor(settings.FtpProxy(), url, 21)) {
-    ftp.ProxyHost = route->Host;
-    ftp.ProxyPort = route->Port;
-    ftp.ProxyUser = route->User;
-    ftp.ProxyPassword = route->Password;
-  }
-  ftp.ReadTimeoutSeconds = ReadTimeoutSeconds(settings);
-  ftp.ConnectTimeoutSeconds = ftp.ReadTimeoutSeconds;
+  ApplyProxyAndTimeouts(client.Settings(), settings.FtpProxy(), url, 21, settings);
 }
 
 std::vector<std::string> ConditionalHeaders(const TValidators& validators) {
