@@ -49,11 +49,7 @@ std::string AttributeSafe(const std::string& text) {
 // StoreComments merges a parsed comment feed into the channel as replies to the watched
 // item; false when it held no entries.
 bool StoreComments(TNewsFeedSite& site, TNewsFeedSite& scratch, TNewsItem& watched) {
-  scratch.DeleteNews = site.DeleteNews;
-  scratch.DeleteBy = site.DeleteBy;
-  scratch.StoreDays = site.StoreDays;
-  scratch.StoreNumber = site.StoreNumber;
-  scratch.PurgeDate = site.PurgeDate;
+  CopyRetentionRules(scratch, site);
   if (site.DeleteBy == 0) {
     ApplyRetention(scratch);
     for (const TNewsItemPtr& item : scratch.News().Items()) {

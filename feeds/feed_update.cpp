@@ -95,6 +95,15 @@ void TRSSSiteThread::Interrupt() {
   fHttp.Stop();
 }
 
+bool TRSSSiteThread::Failed(TNewsFeedSite& site) {
+  if (StopRequested())
+    site.SetStatusText("Stopped");
+  else
+    site.SetUpdateError();
+  site.NotifyRepaint();
+  return false;
+}
+
 void TRSSSiteThread::Checkpoint() {
   if (StopRequested()) {
     fSite.StopUpdate(false);
@@ -141,12 +150,8 @@ bool TRSSSiteThread::Update(TNewsFeedSite& scratch, int& added) {
     RefreshJobs();
     modified = FetchLoop(scratch);
     if (modified) {
-      scratch.DeleteNews = site.DeleteNews;
+      CopyRetentionRules(scratch, site);
       scratch.DeleteReadOnly = site.DeleteReadOnly;
-      scratch.DeleteBy = site.DeleteBy;
-      scratch.StoreDays = site.StoreDays;
-      scratch.StoreNumber = site.StoreNumber;
-      scratch.PurgeDate = site.PurgeDate;
       if (site.DeleteBy == 0) {
         // Entries the age rule would delete are dropped before the merge, so that an entry
         // retention removed earlier does not come back as new.
@@ -196,13 +201,7 @@ bool TRSSSiteThread::Update(TNewsFeedSite& scratch, int& added) {
       site.NotifyRepaint();
       return false;
     }
-    if (StopRequested()) {
-      site.SetStatusText("Stopped");
-    } else {
-      site.SetUpdateError();
-    }
-    site.NotifyRepaint();
-    return false;
+    return Failed(site);
   }
   if (!modified) {
     site.Skipped = true;
@@ -213,13 +212,7 @@ bool TRSSSiteThread::Update(TNewsFeedSite& scratch, int& added) {
     try {
       added = ResolveLinks(resolve);
     } catch (const std::exception&) {
-      if (StopRequested()) {
-        site.SetStatusText("Stopped");
-      } else {
-        site.SetUpdateError();
-      }
-      site.NotifyRepaint();
-      return false;
+      return Failed(site);
     }
   }
   ApplyRetention(site);

@@ -64,6 +64,9 @@ private:
   int ResolveLinks(TNewsList& list);
   // Checkpoint ends the update as stopped when Stop was called.
   void Checkpoint();
+  // Failed ends an update that went wrong: "Stopped" when a stop was asked for, the error
+  // state otherwise; always false.
+  bool Failed(TNewsFeedSite& site);
   void Finish(bool normal);
 
   TNewsFeedSite& fSite;

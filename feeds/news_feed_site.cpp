@@ -310,6 +310,14 @@ void TNewsFeedSite::CancelPosting() {
   }
 }
 
+void CopyRetentionRules(TNewsFeedSite& scratch, const TNewsFeedSite& site) {
+  scratch.DeleteNews = site.DeleteNews;
+  scratch.DeleteBy = site.DeleteBy;
+  scratch.StoreDays = site.StoreDays;
+  scratch.StoreNumber = site.StoreNumber;
+  scratch.PurgeDate = site.PurgeDate;
+}
+
 void RegisterFeedNodeClasses() {
   RegisterNodeClass("NewsFeedSite", [] { return std::make_unique<TNewsFeedSite>(); });
 }

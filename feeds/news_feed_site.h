@@ -104,6 +104,11 @@ private:
   THttpClient* fPostingClient = nullptr;
 };
 
+// CopyRetentionRules gives a scratch channel the live channel's retention rules (what to
+// delete, by which date, after how many days or items), so that retention can run on what
+// was fetched before it is merged.
+void CopyRetentionRules(TNewsFeedSite& scratch, const TNewsFeedSite& site);
+
 // RegisterFeedNodeClasses registers the feed engine's node classes with the node factory.
 void RegisterFeedNodeClasses();
 

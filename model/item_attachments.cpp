@@ -6,39 +6,16 @@
 #include "model/model_options.h"
 #include "model/news_item.h"
 #include "presentation/text/file_mask.h"
+#include "presentation/text/html_text.h"
 #include "presentation/text/url_coding.h"
 
 namespace qs {
 namespace {
 
 // EscapeHtml makes text safe inside an HTML attribute value or element: malformed UTF-8 and
-// characters XML forbids are cleaned first, then the five markup characters are referenced.
+// characters XML forbids are cleaned first, then the markup characters are referenced.
 std::string EscapeHtml(std::string_view text) {
-  const std::string clean = SanitizeXmlText(text);
-  std::string out;
-  out.reserve(clean.size());
-  for (const char c : clean) {
-    switch (c) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    case '\'':
-      out += "&#39;";
-      break;
-    default:
-      out += c;
-    }
-  }
-  return out;
+  return EscapeMarkup(SanitizeXmlText(text));
 }
 
 } // namespace

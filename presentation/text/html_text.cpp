@@ -197,6 +197,33 @@ std::string TextToHtml(const TMarkedText& marked, bool preformatted) {
   return Escape(marked.Text, preformatted, true);
 }
 
+std::string EscapeMarkup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    case '\'':
+      out += "&#39;";
+      break;
+    default:
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string ExtractBody(std::string_view document) {
   const size_t open = FindNoCase(document, "<body");
   if (open == std::string_view::npos)

@@ -43,6 +43,10 @@ std::string HtmlToText(std::string_view html);
 std::string TextToHtml(std::string_view text, bool preformatted);
 std::string TextToHtml(const TMarkedText& marked, bool preformatted);
 
+// EscapeMarkup references the five characters that carry markup (& < > " ') so that a text
+// is safe inside an HTML element or attribute value; nothing else changes.
+std::string EscapeMarkup(std::string_view text);
+
 // ExtractBody returns what lies between the opening body tag (found without regard to
 // case) and "</body"; a document without "<body" is returned unchanged.
 std::string ExtractBody(std::string_view document);
