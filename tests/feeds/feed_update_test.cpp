@@ -377,7 +377,14 @@ TEST_F(FeedUpdateTest, RetentionDropsOldEntriesBeforeTheMergeAndKeepsTheNewest) 
 }
 
 // TBlockingFeed holds its answers until released, counting the requests it holds at once.
+// It outlives every answer it holds: a client that gave up leaves the server's handler
+// waiting here after the test is done with the feed.
 struct TBlockingFeed {
+  ~TBlockingFeed() {
+    Release();
+    WaitHolding(0);
+  }
+
   std::mutex Lock;
   std::condition_variable Changed;
   bool Open = false;
