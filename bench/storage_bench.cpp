@@ -1,6 +1,9 @@
 // bench/storage_bench.cpp: loading and saving a large data folder, beside merely reading the
 // same bytes from disk, with the peak memory of the load and the size of the files.
 //
+// Both are measured twice: with the files in the system's cache (as right after an earlier
+// run) and straight from the disk (as after a reboot).
+//
 // The folder holds 1,000 channels of 200 items each with realistic texts (titles, links,
 // authors, categories and HTML descriptions of 1-2 KB). It is written by a child process, so
 // that the figures of this process start from an empty model. Usage:
@@ -9,6 +12,7 @@
 //     holds news.qsw is measured as it is. --load-only stops after the load (for profiling).
 #include "storage/database.h"
 
+#include "model/base/atomic_file.h"
 #include "model/base/format.h"
 
 #include <chrono>
@@ -19,7 +23,9 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +143,52 @@ uintmax_t ReadEverything(const fs::path& folder) {
   return total;
 }
 
+// EvictFromCache drops the folder's files from the system's cache, so that the next read
+// comes from the disk (a file with unwritten changes stays cached).
+void EvictFromCache(const fs::path& folder) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) {
+      continue;
+    }
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      close(fd);
+    }
+  }
+}
+
+// ColdLoad measures reading the folder from the disk, raw and as a load, each after the
+// files were dropped from the cache.
+void ColdLoad(const fs::path& folder) {
+  EvictFromCache(folder);
+  auto start = TClock::now();
+  ReadEverything(folder);
+  const double rawRead = Seconds(start);
+
+  BuildRoots();
+  EvictFromCache(folder);
+  start = TClock::now();
+  TDatabase database(folder);
+  database.LoadRoots(true);
+  const double load = Seconds(start);
+  std::printf("from the disk:  raw read %.3f s, load %.3f s = %.2fx the raw read\n", rawRead, load,
+              load / rawRead);
+}
+
+// ReadIntoKeptMemory reads every file into a buffer of its own that is kept until all are
+// read, as any load that holds the news in memory must: the cost of the fresh memory alone.
+double ReadIntoKeptMemory(const fs::path& folder) {
+  const auto start = TClock::now();
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      kept.push_back(ReadWholeFile(entry.path()));
+    }
+  }
+  return Seconds(start);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +263,19 @@ int main(int argc, char** argv) {
     std::_Exit(0); // the teardown is not part of what is profiled
   }
   database.reset();
+  BuildRoots();
+  ReadEverything(folder);
+  // In a child, whose heap is as fresh as the load's was.
+  std::fflush(stdout);
+  if (fork() == 0) {
+    const double keptRead = ReadIntoKeptMemory(folder);
+    std::printf("kept memory:    reading into a buffer per file %.3f s; the load %.2fx that\n",
+                keptRead, load / keptRead);
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  wait(nullptr);
+  ColdLoad(folder);
   BuildRoots();
   if (own) {
     fs::remove_all(folder);
