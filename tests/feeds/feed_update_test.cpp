@@ -399,6 +399,7 @@ struct TBlockingFeed {
       Changed.notify_all();
       Changed.wait_for(guard, 10s, [&] { return Open; });
       --Holding;
+      Changed.notify_all();
       response.set_content(Rss({{"a", "A"}}), "text/xml");
     };
   }
