@@ -240,7 +240,8 @@ void TLoopbackHttpServer::Dispatch(const httplib::Request& request, httplib::Res
   THandler handler;
   {
     std::lock_guard lock(fMutex);
-    fRequests.push_back({request.method, request.path, request.headers, request.body});
+    fRequests.push_back(
+        {request.method, request.path, request.headers, request.body, request.remote_port});
     const auto route = fRoutes.find(request.path);
     if (route != fRoutes.end())
       handler = route->second;

@@ -31,6 +31,7 @@ struct TRecordedRequest {
   std::string Path; // as sent, before any "?"; an absolute address when sent to a proxy
   httplib::Headers Headers;
   std::string Body;
+  int ClientPort = 0; // the same port again means the client kept its connection
 
   // Header returns the first value of a header (case does not matter), or an empty text.
   std::string Header(const std::string& name) const;

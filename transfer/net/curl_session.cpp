@@ -1,5 +1,6 @@
 // transfer/net/curl_session.cpp: the shared libcurl transfer machinery: callbacks, the
-// TLS policy, the stop flag, the size limit and the mapping of result codes to messages.
+// TLS policy, the stop and its wake-up, the size limit and the mapping of result codes to
+// messages.
 #include "transfer/net/curl_session.h"
 
 #include "model/base/format.h"
@@ -8,6 +9,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <cstdio>
 #include <mutex>
 #include <new>
 
@@ -40,12 +42,23 @@ template <typename T> TCurlSession* Self(T* pointer) {
 TCurlSession::TCurlSession() {
   EnsureCurlGlobalInit();
   fHandle = curl_easy_init();
-  if (fHandle == nullptr)
+  fMulti = curl_multi_init();
+  if (fHandle == nullptr || fMulti == nullptr) {
+    curl_easy_cleanup(fHandle);
+    curl_multi_cleanup(fMulti);
     throw ENetError(TNetErrorKind::Protocol, "The network library could not create a connection");
+  }
 }
 
 TCurlSession::~TCurlSession() {
   curl_easy_cleanup(fHandle);
+  curl_multi_cleanup(fMulti);
+}
+
+void TCurlSession::RequestStop() {
+  fStopRequested = true;
+  std::lock_guard guard(fMultiLock);
+  curl_multi_wakeup(fMulti);
 }
 
 void TCurlSession::Reset(const TSessionOptions& options) {
@@ -86,12 +99,42 @@ void TCurlSession::Reset(const TSessionOptions& options) {
 }
 
 void TCurlSession::Disconnect() {
-  // A fresh handle is the only way to close an easy handle's cached connections.
-  CURL* fresh = curl_easy_init();
+  // The kept connections live in the multi handle; a fresh one is the only way to close
+  // them (an FTP session says goodbye as its connection closes).
+  CURLM* fresh = curl_multi_init();
   if (fresh == nullptr)
     throw std::bad_alloc();
-  curl_easy_cleanup(fHandle);
-  fHandle = fresh;
+  std::lock_guard guard(fMultiLock);
+  curl_multi_cleanup(fMulti);
+  fMulti = fresh;
+}
+
+CURLcode TCurlSession::RunTransfer() {
+  CURLMcode failed = curl_multi_add_handle(fMulti, fHandle);
+  for (int running = 1; failed == CURLM_OK;) {
+    failed = curl_multi_perform(fMulti, &running);
+    if (failed != CURLM_OK || running == 0)
+      break;
+    if (fStopRequested) {
+      fAbort = TAbortReason::Stopped;
+      break;
+    }
+    // The progress callback runs at least once a second, so the read time-out is checked
+    // while the server is silent.
+    failed = curl_multi_poll(fMulti, nullptr, 0, 1000, nullptr);
+  }
+  CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+  if (failed != CURLM_OK) {
+    code = CURLE_OUT_OF_MEMORY;
+    std::snprintf(fErrorBuffer, sizeof fErrorBuffer, "%s", curl_multi_strerror(failed));
+  }
+  int left = 0;
+  while (const CURLMsg* message = curl_multi_info_read(fMulti, &left)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == fHandle)
+      code = message->data.result;
+  }
+  curl_multi_remove_handle(fMulti, fHandle);
+  return code;
 }
 
 void TCurlSession::Perform(const std::string& url, const TTransferSpec& spec) {
@@ -107,7 +150,7 @@ void TCurlSession::Perform(const std::string& url, const TTransferSpec& spec) {
   fBadCaFile.clear();
   fErrorBuffer[0] = '\0';
   curl_easy_setopt(fHandle, CURLOPT_URL, url.c_str());
-  const CURLcode code = curl_easy_perform(fHandle);
+  const CURLcode code = RunTransfer();
   if (fError)
     std::rethrow_exception(fError);
   if (code != CURLE_OK)
@@ -262,8 +305,8 @@ bool TCurlSession::Idle(std::int64_t moved) {
   return now - fLastMove > std::chrono::seconds(fReadTimeoutSeconds);
 }
 
-// ProgressCallback runs about once a second even while nothing arrives, so a stop and the
-// read time-out are noticed while connecting or waiting for the server as well.
+// ProgressCallback runs about once a second even while nothing arrives, so the read time-out
+// is noticed while connecting or waiting for the server as well.
 int TCurlSession::ProgressCallback(void* self, curl_off_t, curl_off_t received, curl_off_t,
                                    curl_off_t sent) {
   TCurlSession* session = Self(self);

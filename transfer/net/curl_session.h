@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,9 +59,10 @@ public:
   // Disconnect closes every cached connection (an FTP session says goodbye).
   void Disconnect();
 
-  // RequestStop makes the running transfer fail at once with a Stopped error. Any thread
-  // may call it; ClearStop, called when a new request starts, re-arms the session.
-  void RequestStop() { fStopRequested = true; }
+  // RequestStop makes the running transfer fail at once with a Stopped error, also while it
+  // waits for a silent server. Any thread may call it; ClearStop, called when a new request
+  // starts, re-arms the session.
+  void RequestStop();
   void ClearStop() { fStopRequested = false; }
 
   // Perform runs the configured transfer of `url`; it throws ENetError on failure, or the
@@ -100,7 +102,15 @@ private:
   void Fail(std::exception_ptr error);
   ENetError ErrorFor(CURLcode code, const std::string& url) const;
 
+  // RunTransfer drives the handle through the multi interface, so that a stop wakes the
+  // wait for the network at once; gives the transfer's result.
+  CURLcode RunTransfer();
+
   CURL* fHandle = nullptr;
+  // fMulti holds the connections kept for reuse; fMultiLock guards the pointer against a
+  // stop from another thread while Disconnect replaces it.
+  CURLM* fMulti = nullptr;
+  std::mutex fMultiLock;
   char fErrorBuffer[CURL_ERROR_SIZE] = {};
   std::atomic<bool> fStopRequested{false};
   long fReadTimeoutSeconds = 60;

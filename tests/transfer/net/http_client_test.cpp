@@ -463,6 +463,22 @@ TEST(HttpClientTest, StopFromAnotherThreadEndsTheRequestAtOnce) {
   }
 }
 
+// A client keeps its connection from request to request, also after a failed one.
+TEST(HttpClientTest, RequestsOfOneClientShareItsConnection) {
+  TLoopbackHttpServer server;
+  server.Serve("/a", 200, "first");
+  server.Serve("/b", 200, "second");
+  THttpClient client;
+  TStringSink sink;
+  client.Get(server.Url("/a"), sink);
+  client.Get(server.Url("/missing"), sink);
+  client.Get(server.Url("/b"), sink);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].ClientPort, requests[0].ClientPort);
+  EXPECT_EQ(requests[2].ClientPort, requests[0].ClientPort);
+}
+
 TEST(HttpClientTest, ClientWorksAgainAfterAStop) {
   TLoopbackHttpServer server;
   server.Serve("/page", 200, "fine");
