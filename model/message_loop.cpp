@@ -27,21 +27,21 @@ TMessageParam TMessageLoop::Send(TMessageId id, TMessageParam wParam, TMessagePa
     return fHandler(id, wParam, lParam);
   }
   auto reply = std::make_shared<TReply>();
-  {
-    std::lock_guard guard(fLock);
-    fQueue.push_back({id, wParam, lParam, reply});
-  }
-  fArrived.notify_one();
+  Enqueue({id, wParam, lParam, reply});
   std::unique_lock wait(reply->Lock);
   reply->Handled.wait(wait, [&] { return reply->Done; });
   return reply->Answer;
 }
 
 void TMessageLoop::Post(TMessageId id, TMessageParam wParam, TMessageParam lParam) {
-  {
-    std::lock_guard guard(fLock);
-    fQueue.push_back({id, wParam, lParam, nullptr});
-  }
+  Enqueue({id, wParam, lParam, nullptr});
+}
+
+void TMessageLoop::Enqueue(TQueued message) {
+  // Notified under the lock: once the main thread can take the message, the sender no
+  // longer touches the loop, which may then go.
+  std::lock_guard guard(fLock);
+  fQueue.push_back(std::move(message));
   fArrived.notify_one();
 }
 

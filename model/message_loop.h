@@ -57,6 +57,8 @@ private:
     std::shared_ptr<struct TReply> Reply;
   };
 
+  void Enqueue(TQueued message);
+
   THandler fHandler;
   std::thread::id fMainThread;
   std::mutex fLock;

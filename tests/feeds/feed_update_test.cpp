@@ -403,6 +403,10 @@ struct TBlockingFeed {
       response.set_content(Rss({{"a", "A"}}), "text/xml");
     };
   }
+  int Most() {
+    std::lock_guard guard(Lock);
+    return MostHolding;
+  }
   bool WaitHolding(int count) {
     std::unique_lock guard(Lock);
     return Changed.wait_for(guard, 10s, [&] { return Holding == count; });
@@ -428,7 +432,7 @@ TEST_F(FeedUpdateTest, AtMostConnectionsNumberChannelsUpdateAtOnce) {
   EXPECT_EQ(Roots().RunningQueue().Count(), 2u);
   feed.Release();
   ASSERT_TRUE(fLoop.RunUntil([] { return TUpdateScheduler::Idle(); }, 20s));
-  EXPECT_EQ(feed.MostHolding, 2);
+  EXPECT_EQ(feed.Most(), 2);
   for (TNewsFeedSite* site : sites) {
     EXPECT_EQ(site->StatusText(), "OK");
   }

@@ -168,7 +168,10 @@ TEST_F(CliUpdateTest, AtMostTheGivenNumberOfChannelsUpdateAtOnce) {
   const TCliRun run = Cli({"update", "--connections", "2"});
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_THAT(run.Out, HasSubstr("6 channels: 6 new items"));
-  EXPECT_EQ(most, 2);
+  {
+    std::lock_guard guard(lock);
+    EXPECT_EQ(most, 2);
+  }
   EXPECT_EQ(Cli({"update", "--connections", "0"}).Status, 2);
 }
 

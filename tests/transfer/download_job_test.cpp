@@ -11,8 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <future>
 #include <thread>
 
 namespace qs {
@@ -155,12 +155,10 @@ TEST_F(DownloadJobTest, StopFromAnotherThreadEndsARunningDownload) {
         });
   });
   TContentJobManager manager;
-  std::promise<void> finished;
-  fJob->OnFinished = [&](TContentJob&) {
-  };
-  bool started = false;
+  std::atomic<bool> started = false;
   fJob->OnProgress = [&](int64_t position, int64_t) {
-    started = started || position > 20000;
+    if (position > 20000)
+      started = true;
   };
   fJob->AddItem(fServer.Url("/endless"));
   manager.Start(fJob.get());

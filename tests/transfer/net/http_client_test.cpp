@@ -518,13 +518,15 @@ TEST(HttpClientTest, BodyLargerThanTheLimitFails) {
     SCOPED_TRACE(c.Name);
     TLoopbackHttpServer server;
     const std::string body = AllBytes(c.Size);
-    server.Handle("/big", [&](const httplib::Request&, httplib::Response& response) {
-      if (c.Announced) {
+    // The server may still stream after the client gave up, so its handler keeps a copy.
+    server.Handle("/big", [body, announced = c.Announced](const httplib::Request&,
+                                                          httplib::Response& response) {
+      if (announced) {
         response.set_content(body, "application/octet-stream");
         return;
       }
       response.set_chunked_content_provider("application/octet-stream",
-                                            [&](size_t offset, httplib::DataSink& sink) {
+                                            [body](size_t offset, httplib::DataSink& sink) {
                                               if (offset < body.size())
                                                 return sink.write(body.data() + offset, 100);
                                               sink.done();
