@@ -172,8 +172,9 @@ void ColdLoad(const fs::path& folder) {
   TDatabase database(folder);
   database.LoadRoots(true);
   const double load = Seconds(start);
-  std::printf("from the disk:  raw read %.3f s, load %.3f s = %.2fx the raw read\n", rawRead, load,
-              load / rawRead);
+  std::printf("from the disk:  raw read %.3f s, load %.3f s = %.2fx the raw read (target: within "
+              "3x)\n",
+              rawRead, load, load / rawRead);
 }
 
 // ReadIntoKeptMemory reads every file into a buffer of its own that is kept until all are
@@ -248,14 +249,15 @@ int main(int argc, char** argv) {
   const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
   std::printf("file size:      %.1f MB in %zu channels\n", mb,
               Roots().Channels().Children().Count());
-  std::printf("raw read:       %.3f s (%.0f MB/s)\n", rawRead, mb / rawRead);
-  std::printf("load:           %.3f s (%.0f MB/s), %.2fx the raw read; %.3f s of processor "
+  std::printf("cached read:    %.3f s (%.0f MB/s)\n", rawRead, mb / rawRead);
+  std::printf("cached load:    %.3f s (%.0f MB/s), %.2fx the raw read; %.3f s of processor "
               "time\n",
               load, mb / load, load / rawRead, loadCpu);
   if (!loadOnly) {
     std::printf("save (fsync'd): %.3f s (%.0f MB/s)\n", save, mb / save);
   }
-  std::printf("load memory:    peak %.1f MB, held %.1f MB; peak %.2fx the data size\n",
+  std::printf("load memory:    peak %.1f MB, held %.1f MB; peak %.2fx the data size (target: "
+              "within 2x)\n",
               peakKb / 1024.0, heldKb / 1024.0, peakKb / 1024.0 / mb);
 
   if (loadOnly) {
