@@ -115,10 +115,8 @@ CURLcode TCurlSession::RunTransfer() {
     failed = curl_multi_perform(fMulti, &running);
     if (failed != CURLM_OK || running == 0)
       break;
-    if (fStopRequested) {
-      fAbort = TAbortReason::Stopped;
+    if (Stopped())
       break;
-    }
     // The progress callback runs at least once a second, so the read time-out is checked
     // while the server is silent.
     failed = curl_multi_poll(fMulti, nullptr, 0, 1000, nullptr);
@@ -183,6 +181,16 @@ std::int64_t TCurlSession::AnnouncedSize() const {
   return length;
 }
 
+// Stopped tells whether a stop was asked for, and if so makes it the transfer's ending. The
+// transfer loop asks after each step, and the body callbacks before each piece, so no byte
+// reaches a sink after the stop.
+bool TCurlSession::Stopped() {
+  if (!fStopRequested)
+    return false;
+  fAbort = TAbortReason::Stopped;
+  return true;
+}
+
 void TCurlSession::Fail(std::exception_ptr error) {
   if (!fError)
     fError = error;
@@ -190,10 +198,8 @@ void TCurlSession::Fail(std::exception_ptr error) {
 
 // Receive takes one piece of the response body; false aborts the transfer.
 bool TCurlSession::Receive(std::string_view bytes) {
-  if (fStopRequested) {
-    fAbort = TAbortReason::Stopped;
+  if (Stopped())
     return false;
-  }
   const bool reported = !fDiscardBody && fSpec.Source == nullptr;
   if (!fBegun && reported) {
     const std::int64_t announced = AnnouncedSize();
@@ -218,10 +224,8 @@ bool TCurlSession::Receive(std::string_view bytes) {
 }
 
 size_t TCurlSession::Send(char* buffer, size_t size) {
-  if (fStopRequested) {
-    fAbort = TAbortReason::Stopped;
+  if (Stopped())
     return CURL_READFUNC_ABORT;
-  }
   if (fSpec.Source == nullptr)
     return 0;
   if (!fBegun)
@@ -312,10 +316,6 @@ int TCurlSession::ProgressCallback(void* self, curl_off_t, curl_off_t received, 
   TCurlSession* session = Self(self);
   if (session->fError)
     return 1;
-  if (session->fStopRequested) {
-    session->fAbort = TAbortReason::Stopped;
-    return 1;
-  }
   if (session->Idle(received + sent)) {
     session->fAbort = TAbortReason::Idle;
     return 1;

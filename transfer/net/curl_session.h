@@ -100,6 +100,7 @@ private:
   void Begin(std::int64_t announced);
   std::int64_t AnnouncedSize() const;
   void Fail(std::exception_ptr error);
+  bool Stopped();
   ENetError ErrorFor(CURLcode code, const std::string& url) const;
 
   // RunTransfer drives the handle through the multi interface, so that a stop wakes the
