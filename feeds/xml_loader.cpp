@@ -104,6 +104,23 @@ bool RepairInvalidCharacter(std::u16string& text, size_t position) {
   return true;
 }
 
+// RepairLateDeclaration drops the white space that scripts often print before the XML
+// declaration (after a UTF-8 byte-order mark, if any); anything else before it is left for
+// the load to refuse. UTF-16 text comes here without its mark.
+template <typename TString> bool RepairLateDeclaration(TString& text) {
+  size_t start = 0;
+  if constexpr (std::is_same_v<TString, std::string>)
+    start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  size_t end = start;
+  while (end < text.size() &&
+         (text[end] == ' ' || text[end] == '\t' || text[end] == '\r' || text[end] == '\n'))
+    ++end;
+  if (end == start || text.compare(end, 5, Literal<TString>("<?xml")) != 0)
+    return false;
+  text.erase(start, end - start);
+  return true;
+}
+
 template <typename TString> bool Repair(TString& text, EXmlParseKind kind, size_t position) {
   switch (kind) {
   case EXmlParseKind::UndefinedEntity:
@@ -115,6 +132,8 @@ template <typename TString> bool Repair(TString& text, EXmlParseKind kind, size_
     return RepairInvalidCharacter(text, position);
   case EXmlParseKind::MissingSemicolon:
     return RepairMissingSemicolon(text, position);
+  case EXmlParseKind::LateDeclaration:
+    return RepairLateDeclaration(text);
   default:
     return false;
   }

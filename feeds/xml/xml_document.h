@@ -118,6 +118,7 @@ enum class EXmlParseKind {
   InvalidCharacter,     // a character not allowed in text (a control, malformed UTF-8)
   MissingSemicolon,     // a reference not closed by ";" ("AT&T<", "&#8211 ")
   WhiteSpaceNotAllowed, // white space where a name must start ("AT & T", "< b")
+  LateDeclaration,      // the XML declaration not at the start ("\n<?xml ...", from scripts)
   Other,
 };
 

@@ -92,6 +92,8 @@ EXmlParseKind Classify(int code, const xmlChar* cur, const xmlChar* end) {
     // "&#8211 " lacks its ";"; "&#12a;" is a bad digit, which no ";" would mend.
     return !atEnd && !std::isalnum(*cur) && *cur != ';' ? EXmlParseKind::MissingSemicolon
                                                         : EXmlParseKind::Other;
+  case XML_ERR_RESERVED_XML_NAME:
+    return EXmlParseKind::LateDeclaration;
   case XML_ERR_INVALID_CHAR:
     return IsNotXmlCharAt(cur, end) ? EXmlParseKind::InvalidCharacter : EXmlParseKind::Other;
   default:

@@ -50,6 +50,10 @@ TEST(XmlLoaderTest, RepairsEachKindAndKeepsTheText) {
       {"white space after ampersand", "<a>\n AT & T</a>", 1, "\n AT & T"},
       {"forbidden control character is dropped", "<a>bell\x07!</a>", 1, "bell!"},
       {"reference in an attribute", "<a href=\"x?a=1&nbsp;\">t</a>", 1, "t"},
+      {"blank lines before the declaration",
+       "\n\n<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>", 1, "caf\xC3\xA9"},
+      {"blanks between byte-order mark and declaration",
+       "\xEF\xBB\xBF \r\n<?xml version=\"1.0\"?><a>x</a>", 1, "x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,6 +90,9 @@ TEST(XmlLoaderTest, Utf16TextIsRepairedInUnits) {
     TXmlDocument doc;
     EXPECT_EQ(LoadXmlDocument(doc, Utf16Bytes(text, little)), 2);
     EXPECT_EQ(doc.DocumentElement().Text(), "\xC3\xA9\xF0\x9F\x98\x80 &nbsp;AT&T\xE2\x80\x93x");
+    TXmlDocument late;
+    EXPECT_EQ(LoadXmlDocument(late, Utf16Bytes(u"\n <?xml version=\"1.0\"?><a>x</a>", little)), 1);
+    EXPECT_EQ(late.DocumentElement().Text(), "x");
   }
 }
 
@@ -108,6 +115,9 @@ TEST(XmlLoaderTest, UnrepairableErrorsNameTheFirstCodeAndTheLastPlace) {
   // A repairable kind with nothing to mend there gives up at once.
   const std::string tag = LoadError("<a><1b/></a>");
   EXPECT_EQ(tag.rfind("Parsing error ", 0), 0u) << tag;
+  // Only white space is dropped before a late declaration, never a script's warning.
+  const std::string warning = LoadError("Warning: x\n<?xml version=\"1.0\"?><a/>");
+  EXPECT_EQ(warning.rfind("Parsing error ", 0), 0u) << warning;
   // Without repair the parser's own reason is raised.
   const std::string reason = LoadError("<a>&nbsp;</a>", {.Repair = false});
   EXPECT_NE(reason.find("nbsp"), std::string::npos) << reason;
