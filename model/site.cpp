@@ -6,7 +6,9 @@
 #include "model/model_options.h"
 #include "model/model_roots.h"
 #include "model/value_stream_helpers.h"
+#include "presentation/text/html_text.h"
 #include "presentation/text/list_format.h"
+#include "presentation/text/text_util.h"
 #include "storage/filer/qs_reader.h"
 #include "storage/filer/qs_writer.h"
 
@@ -457,6 +459,10 @@ void TSite::AppendLog(const std::string& text) {
   }
   std::lock_guard guard(fLogLock);
   fServerLog += text;
+}
+
+std::string TSite::TitleAsName() const {
+  return std::string(Trim(HtmlToText(Title)));
 }
 
 std::string TSite::ServerLog() const {

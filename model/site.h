@@ -75,6 +75,9 @@ public:
   TXmlNode WriteXML(TContent& content, TXmlNode parent) const override;
   // ContentTitle is the channel's Title, or its Name when it has none.
   std::string ContentTitle() const override;
+  // TitleAsName is the Title as a channel name: feeds deliver titles as HTML ("Tom &amp;
+  // Jerry"), names are plain text shown as they stand.
+  std::string TitleAsName() const;
 
   // EncodingChanged is called before the channel's forced encoding changes.
   virtual void EncodingChanged(const std::string& oldName, const std::string& newName);

@@ -274,8 +274,10 @@ private:
   // NameAfterFeed names a channel added without a name after its feed's title.
   static void NameAfterFeed(TNodeItem& node) {
     auto* site = dynamic_cast<TNewsFeedSite*>(&node);
-    if (site != nullptr && site->Name == site->Url && !site->Title.empty()) {
-      site->Name = site->Title;
+    if (site == nullptr || site->Name != site->Url)
+      return;
+    if (std::string name = site->TitleAsName(); !name.empty()) {
+      site->Name = std::move(name);
       site->SetModified(true);
     }
   }

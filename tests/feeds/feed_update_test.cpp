@@ -169,6 +169,32 @@ TEST_F(FeedUpdateTest, FetchesThenNotModifiedThenMergesChangesKeepingTheUsersSta
   EXPECT_EQ(site->ETag, "\"v2\"");
 }
 
+TEST_F(FeedUpdateTest, AChannelNamedAfterItsFeedTakesTheTitleAsPlainText) {
+  struct Case {
+    const char* titleXml;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"Tom &amp;amp; Jerry &amp;lt;3", "Tom & Jerry <3"},
+      {"<![CDATA[ <b>Bold</b> news ]]>", "Bold news"},
+      {"<![CDATA[<img src='logo.png'/>]]>", "Before"}, // nothing to show: the name stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.titleXml);
+    const std::string path = "/titled-" + std::to_string(&c - cases) + ".xml";
+    fServer.Handle(path, [body = Rss({{"a", "A"}}, c.titleXml)](const httplib::Request&,
+                                                                httplib::Response& response) {
+      response.set_content(body, "text/xml");
+    });
+    TNewsFeedSite* site = Subscribe(path);
+    site->EqualName = true;
+    site->Name = "Before";
+    Update({site});
+    EXPECT_EQ(site->StatusText(), "OK");
+    EXPECT_EQ(site->Name, c.name);
+  }
+}
+
 TEST_F(FeedUpdateTest, APermanentRedirectRewritesTheAddressATemporaryOneDoesNot) {
   struct TCase {
     int Status;
