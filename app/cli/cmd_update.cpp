@@ -293,9 +293,12 @@ private:
     } else if (status == "Not modified") {
       ++fNotModified;
       line += status;
-    } else {
+    } else if (status.empty() || status == "OK") {
       fNewItems += node.NewCount;
-      line += (status.empty() ? std::string("OK") : status) + Format(", %d new", node.NewCount);
+      line += Format("OK, %d new", node.NewCount);
+    } else {
+      // Held back ("Skipped" in a blackout or the feed's skip hours) or ended ("Stopped").
+      line += status;
     }
     ClearCounter();
     fContext.Out << line << "\n";
