@@ -13,6 +13,7 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
 
@@ -121,6 +122,35 @@ template <typename TString> bool RepairLateDeclaration(TString& text) {
   return true;
 }
 
+// RepairAsciiDeclaration mends a document that declares US-ASCII but holds other bytes, which
+// the parser cannot decode at all: the declaration is made to name UTF-8 when the bytes are
+// UTF-8, Windows-1252 (ASCII's usual superset on the web) otherwise.
+bool RepairAsciiDeclaration(std::string& text) {
+  const size_t open = text.find("<?xml");
+  const size_t close = open == std::string::npos ? open : text.find("?>", open);
+  if (open > 3 || close == std::string::npos)
+    return false;
+  const size_t key = text.find("encoding", open);
+  if (key == std::string::npos || key > close)
+    return false;
+  const size_t quote = text.find_first_of("\"'", key);
+  const size_t end = quote < close ? text.find(text[quote], quote + 1) : std::string::npos;
+  if (end == std::string::npos || end > close)
+    return false;
+  const std::string name = LowerAscii(text.substr(quote + 1, end - quote - 1));
+  if (name != "us-ascii" && name != "ascii" && name != "ansi_x3.4-1968")
+    return false;
+  const bool high = std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
+  if (!high)
+    return false;
+  text.replace(quote + 1, end - quote - 1, IsValidUtf8(text) ? "UTF-8" : "windows-1252");
+  return true;
+}
+
+bool RepairAsciiDeclaration(std::u16string&) {
+  return false; // UTF-16 text names no single-byte encoding that matters
+}
+
 template <typename TString> bool Repair(TString& text, EXmlParseKind kind, size_t position) {
   switch (kind) {
   case EXmlParseKind::UndefinedEntity:
@@ -135,7 +165,7 @@ template <typename TString> bool Repair(TString& text, EXmlParseKind kind, size_
   case EXmlParseKind::LateDeclaration:
     return RepairLateDeclaration(text);
   default:
-    return false;
+    return RepairAsciiDeclaration(text);
   }
 }
 

@@ -52,6 +52,11 @@ TEST(XmlLoaderTest, RepairsEachKindAndKeepsTheText) {
       {"reference in an attribute", "<a href=\"x?a=1&nbsp;\">t</a>", 1, "t"},
       {"blank lines before the declaration",
        "\n\n<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>", 1, "caf\xC3\xA9"},
+      {"US-ASCII declared, UTF-8 written",
+       "<?xml version=\"1.0\" encoding=\"us-ascii\"?><a>caf\xC3\xA9</a>", 1, "caf\xC3\xA9"},
+      {"ASCII declared, Windows-1252 written",
+       "<?xml version='1.0' encoding='ASCII'?><a>caf\xE9 \x93q\x94</a>", 1,
+       "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D"},
       {"blanks between byte-order mark and declaration",
        "\xEF\xBB\xBF \r\n<?xml version=\"1.0\"?><a>x</a>", 1, "x"},
   };
