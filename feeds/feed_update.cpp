@@ -356,8 +356,9 @@ bool TRSSSiteThread::FetchFeed(const std::string& url, const std::string& label,
   // but it is not the whole feed.
   fComplete = !body.empty() && status != 226 && format != EFeedFormat::None &&
               format != EFeedFormat::Redirect;
-  if (std::string name = scratch.TitleAsName(); site.EqualName && !name.empty()) {
-    site.Name = std::move(name);
+  if (site.EqualName) {
+    if (std::string name = scratch.TitleAsName(); !name.empty())
+      site.Name = std::move(name);
   }
   site.SetStatusText("OK");
   site.NotifyRepaint();

@@ -164,8 +164,11 @@ template <typename TString> bool Repair(TString& text, EXmlParseKind kind, size_
     return RepairMissingSemicolon(text, position);
   case EXmlParseKind::LateDeclaration:
     return RepairLateDeclaration(text);
-  default:
+  case EXmlParseKind::Other:
+    // Bytes that a US-ASCII declaration cannot decode show only as a broken document.
     return RepairAsciiDeclaration(text);
+  default:
+    return false;
   }
 }
 

@@ -197,19 +197,11 @@ void TNewsItem::DownloadAttachments(int flags) {
   }
 }
 
-namespace {
-
-std::string PlainText(const std::string& html) {
-  return std::string(Trim(HtmlToText(html)));
-}
-
-} // namespace
-
 std::string TNewsItem::DisplayTitle(bool titleOnly) const {
   if (titleOnly || !Title.empty()) {
-    return PlainText(Title);
+    return TrimmedHtmlText(Title);
   }
-  std::string text = PlainText(Description);
+  std::string text = TrimmedHtmlText(Description);
   if (Utf16Length(text) > 100) {
     text = TruncateUtf16(text, 97) + "...";
   }
@@ -217,7 +209,7 @@ std::string TNewsItem::DisplayTitle(bool titleOnly) const {
 }
 
 std::string TNewsItem::DescriptionPreview() const {
-  return TruncateUtf16(PlainText(Description), 400);
+  return TruncateUtf16(TrimmedHtmlText(Description), 400);
 }
 
 int TNewsItem::ListIcon() const {

@@ -8,7 +8,6 @@
 #include "model/value_stream_helpers.h"
 #include "presentation/text/html_text.h"
 #include "presentation/text/list_format.h"
-#include "presentation/text/text_util.h"
 #include "storage/filer/qs_reader.h"
 #include "storage/filer/qs_writer.h"
 
@@ -462,7 +461,7 @@ void TSite::AppendLog(const std::string& text) {
 }
 
 std::string TSite::TitleAsName() const {
-  return std::string(Trim(HtmlToText(Title)));
+  return TrimmedHtmlText(Title);
 }
 
 std::string TSite::ServerLog() const {

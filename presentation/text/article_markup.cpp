@@ -182,7 +182,7 @@ TMarkedText ArticleToMarkedText(std::string_view article, const TPalette& palett
     const int level = QuoteLevel(line, quotes);
     if (level > 0)
       signature = false;
-    else if (Trim(HtmlToText(line)) == "--")
+    else if (TrimmedHtmlText(line) == "--")
       signature = true;
     LinkifyUrl(line);
     LinkifyMailAndNews(line);

@@ -189,6 +189,10 @@ std::string HtmlToText(std::string_view html) {
   return DecodeEntities(StripTags(html));
 }
 
+std::string TrimmedHtmlText(std::string_view html) {
+  return std::string(Trim(HtmlToText(html)));
+}
+
 std::string TextToHtml(std::string_view text, bool preformatted) {
   return Escape(text, preformatted, false);
 }

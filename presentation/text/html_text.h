@@ -35,6 +35,10 @@ std::string DecodeEntities(std::string_view text);
 // HtmlToText is StripTags followed by DecodeEntities.
 std::string HtmlToText(std::string_view html);
 
+// TrimmedHtmlText is HtmlToText without the white space at both ends: a title or a preview
+// that may hold markup, as it is shown.
+std::string TrimmedHtmlText(std::string_view html);
+
 // TextToHtml escapes plain text for HTML: line breaks (CR LF, LF or CR) become "<br/>\r\n"
 // ("\r\n" when preformatted), a blank followed by another blank becomes "&nbsp;" unless
 // preformatted, and " & < > ©" become references. Placeholder characters in plain text are

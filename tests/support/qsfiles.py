@@ -256,18 +256,6 @@ class Reader:
     def read_boolean(self):
         return self.read_value() == TRUE
 
-    def read_float(self):
-        if self.next_value() == EXTENDED:
-            self.pos += 1
-            return decode_extended(self._take(10))
-        return float(self.read_int64())
-
-    def read_date(self):
-        if self.next_value() == DATE:
-            self.pos += 1
-            return self._unpack('<d')
-        return float(self.read_int64())
-
     def read_ident(self):
         tag = self.read_value() & 0x7F
         if tag == IDENT:
@@ -313,10 +301,6 @@ class Reader:
         self.pos += 1
         data = self._long()
         return uuid.UUID(bytes_le=data) if len(data) == 16 else current
-
-    def read_bytes(self):
-        self.check_value(BINARY)
-        return self._long()
 
     def read_any(self):
         """Reads one value of any tag."""
@@ -426,9 +410,6 @@ class Writer:
             self.out += struct.pack('<Bh', INT16, v)
         else:
             self.out += struct.pack('<Bi', INT32, v)
-
-    def write_boolean(self, b):
-        self.write_value(TRUE if b else FALSE)
 
     def write_float(self, x):
         self.write_value(EXTENDED)
@@ -723,8 +704,6 @@ CLASS_SCHEMAS = {
     'FeedList': FEED_LIST_SCHEMA + NODE_SCHEMA,
 }
 FOLDER_IDENTS = ('Folder', 'SmartFolder')
-CONTAINER_IDENTS = ('NewsContainer', 'NewsHolder', 'NNTPSite', 'SearchSite', 'OutgoingSite',
-                    'NewsFeedSite')
 
 # The retention limits (STOREDAYS, STORENUM) are left out at the values a reset gives them
 # (10 days, 50 items), not at 0, so that a channel set to keep 0 days or 0 items reads back
@@ -821,10 +800,6 @@ class Category(Record):
 class Filter(Record):
     schema = FILTER_SCHEMA
 
-    def scope(self):
-        data = self['SCOPE']
-        return [uuid.UUID(bytes_le=data[i:i + 16]) for i in range(0, len(data) // 16 * 16, 16)]
-
 
 class NewsItem(Record):
     schema = NEWS_ITEM_SCHEMA
@@ -843,9 +818,6 @@ class NewsItem(Record):
 
     def is_unread(self):
         return bool(self['FLAGS'] & FLAG_UNREAD)
-
-    def is_flagged(self):
-        return bool(self['FLAGS'] & FLAG_FLAGGED)
 
 
 FLAG_LOADED = 0x0001
@@ -1007,9 +979,6 @@ class Node(Record):
 
     def is_folder(self):
         return self.ident in FOLDER_IDENTS
-
-    def is_container(self):
-        return self.ident in CONTAINER_IDENTS
 
     def node_file_name(self):
         return self.filename or guid_text(self.guid) + '.qsn'
