@@ -3,8 +3,8 @@
 // One run writes (or reads back) 50,000 news items with the values a feed item typically
 // holds: a GUID, an ID and flags, dates, a title, author, address and a description of about
 // 600 bytes, and a list of categories. Figures are printed in MB/s of stream bytes.
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 
 #include <benchmark/benchmark.h>
 

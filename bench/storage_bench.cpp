@@ -12,8 +12,8 @@
 //     holds news.qsw is measured as it is. --load-only stops after the load (for profiling).
 #include "storage/database.h"
 
-#include "model/base/atomic_file.h"
-#include "model/base/format.h"
+#include "foundation/base/atomic_file.h"
+#include "foundation/base/format.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,10 +2,10 @@
 //
 // Each helper runs on texts of growing size; a per-byte time that stays flat as the size
 // grows shows linear cost (hostile inputs: runs of "&", unclosed tags, deep nesting).
-#include "presentation/text/article_markup.h"
-#include "presentation/text/feed_date.h"
-#include "presentation/text/html_normalizer.h"
-#include "presentation/text/html_text.h"
+#include "foundation/text/article_markup.h"
+#include "foundation/text/feed_date.h"
+#include "foundation/text/html_normalizer.h"
+#include "foundation/text/html_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // bench/transfer_bench.cpp: figures of the transfer conventions: gzip decoding speed of a
 // feed-like body and of a bomb up to its cap, and names taken from addresses.
+#include "foundation/net/net_error.h"
 #include "transfer/gzip_sink.h"
-#include "transfer/net/net_error.h"
 #include "transfer/url_tools.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Benchmarks of the XML document service on a large feed-like document: loading, walking
 // the items, serialising, and writing an outline file. Run by hand; prints its figures.
-#include "feeds/xml/xml_document.h"
-#include "feeds/xml/xml_writer.h"
+#include "foundation/xml/xml_document.h"
+#include "foundation/xml/xml_writer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,7 +18,7 @@ target_include_directories(qs_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_
 
 # qs_core_library(NAME SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # declares a static core library with the project's options. Headers are included by
-# their path from the source root ("model/base/guid.h").
+# their path from the source root ("foundation/base/guid.h").
 function(qs_core_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})

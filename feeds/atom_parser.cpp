@@ -6,17 +6,17 @@
 #include "feeds/feed_namespaces.h"
 #include "feeds/news_feed_site.h"
 #include "feeds/xml_helpers.h"
-#include "model/base/format.h"
+#include "foundation/base/format.h"
+#include "foundation/text/feed_date.h"
+#include "foundation/text/html_text.h"
+#include "foundation/text/text_util.h"
 #include "model/news_list.h"
-#include "presentation/text/feed_date.h"
-#include "presentation/text/html_text.h"
-#include "presentation/text/text_util.h"
 
 namespace qs {
 namespace {
 
 bool IsElement(TXmlNode node) {
-  return node.Type() == EXmlNodeType::Element;
+  return node.Type() == TXmlNodeType::Element;
 }
 
 std::string PlainToHtml(std::string_view text) {

@@ -2,7 +2,7 @@
 // constructs and xml:base.
 #pragma once
 
-#include "feeds/xml/xml_document.h"
+#include "foundation/xml/xml_document.h"
 
 #include <string>
 

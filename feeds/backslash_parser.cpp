@@ -29,7 +29,7 @@ void ReadStoryElement(TXmlNode element, const std::string& name, TNewsItem& item
 template <typename TVisit>
 void ForEachChildElement(TXmlNode parent, const std::string& uri, TVisit visit) {
   for (TXmlNode child : parent.Children()) {
-    if (child.Type() == EXmlNodeType::Element && child.NamespaceUri() == uri)
+    if (child.Type() == TXmlNodeType::Element && child.NamespaceUri() == uri)
       visit(child, LowerLocalName(child));
   }
 }

@@ -2,7 +2,7 @@
 // elements), read into news items.
 #pragma once
 
-#include "feeds/xml/xml_document.h"
+#include "foundation/xml/xml_document.h"
 
 namespace qs {
 

@@ -1,9 +1,9 @@
 // feeds/encoders.cpp: table, None and UTF-8 encoders, the ".cp" reader and the global list.
 #include "feeds/encoders.h"
 
-#include "model/base/ansi_code_page.h"
-#include "model/base/format.h"
-#include "model/base/unicode.h"
+#include "foundation/base/ansi_code_page.h"
+#include "foundation/base/format.h"
+#include "foundation/base/unicode.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,30 +7,30 @@
 #include "feeds/rss_parser.h"
 #include "feeds/xml_helpers.h"
 #include "feeds/xml_loader.h"
-#include "model/base/exception.h"
-#include "presentation/text/text_util.h"
+#include "foundation/base/exception.h"
+#include "foundation/text/text_util.h"
 
 namespace qs {
 namespace {
 
 constexpr const char* kUnknownFormat = "Unknown format";
 
-EFeedFormat Recognise(TXmlNode root) {
+TFeedFormat Recognise(TXmlNode root) {
   const std::string uri = root.NamespaceUri();
   const std::string name = LowerLocalName(root);
   if (uri.empty() && name == "redirect")
-    return EFeedFormat::Redirect;
+    return TFeedFormat::Redirect;
   if (feed_ns::IsRss(uri) && name == "rss")
-    return EFeedFormat::Rss;
+    return TFeedFormat::Rss;
   if (uri == feed_ns::kRdfSyntax && name == "rdf")
-    return EFeedFormat::Rdf;
+    return TFeedFormat::Rdf;
   if (feed_ns::IsAtom03(uri) && name == "feed")
-    return EFeedFormat::Atom03;
+    return TFeedFormat::Atom03;
   if (uri == feed_ns::kAtom10 && name == "feed")
-    return EFeedFormat::Atom10;
+    return TFeedFormat::Atom10;
   if (uri.empty() && name == "backslash")
-    return EFeedFormat::Backslash;
-  return EFeedFormat::None;
+    return TFeedFormat::Backslash;
+  return TFeedFormat::None;
 }
 
 // FollowRedirect stores the new address (empty: the feed is gone).
@@ -39,29 +39,29 @@ void FollowRedirect(TXmlNode root, TNewsFeedSite& channel) {
   channel.Redirected = true;
 }
 
-EFeedFormat ParseLoaded(const TXmlDocument& doc, TNewsFeedSite& channel) {
+TFeedFormat ParseLoaded(const TXmlDocument& doc, TNewsFeedSite& channel) {
   const TXmlNode root = doc.DocumentElement();
   if (!root)
-    return EFeedFormat::None;
-  const EFeedFormat format = Recognise(root);
+    return TFeedFormat::None;
+  const TFeedFormat format = Recognise(root);
   switch (format) {
-  case EFeedFormat::Redirect:
+  case TFeedFormat::Redirect:
     FollowRedirect(root, channel);
     break;
-  case EFeedFormat::Rss:
-  case EFeedFormat::Rdf:
+  case TFeedFormat::Rss:
+  case TFeedFormat::Rdf:
     ParseRssDocument(root, channel);
     break;
-  case EFeedFormat::Atom03:
+  case TFeedFormat::Atom03:
     ParseAtom03Document(root, channel);
     break;
-  case EFeedFormat::Atom10:
+  case TFeedFormat::Atom10:
     ParseAtom10Document(root, channel);
     break;
-  case EFeedFormat::Backslash:
+  case TFeedFormat::Backslash:
     ParseBackslashDocument(root, channel);
     break;
-  case EFeedFormat::None:
+  case TFeedFormat::None:
     throw Exception(kUnknownFormat);
   }
   return format;
@@ -69,31 +69,31 @@ EFeedFormat ParseLoaded(const TXmlDocument& doc, TNewsFeedSite& channel) {
 
 } // namespace
 
-const char* FeedFormatName(EFeedFormat format) {
+const char* FeedFormatName(TFeedFormat format) {
   switch (format) {
-  case EFeedFormat::Redirect:
+  case TFeedFormat::Redirect:
     return "redirect";
-  case EFeedFormat::Rss:
+  case TFeedFormat::Rss:
     return "rss";
-  case EFeedFormat::Rdf:
+  case TFeedFormat::Rdf:
     return "rdf";
-  case EFeedFormat::Atom03:
+  case TFeedFormat::Atom03:
     return "atom0.3";
-  case EFeedFormat::Atom10:
+  case TFeedFormat::Atom10:
     return "atom1.0";
-  case EFeedFormat::Backslash:
+  case TFeedFormat::Backslash:
     return "backslash";
-  case EFeedFormat::None:
+  case TFeedFormat::None:
     break;
   }
   return "none";
 }
 
-EFeedFormat ParseFeedDocument(TNewsFeedSite& channel, std::string_view bytes,
+TFeedFormat ParseFeedDocument(TNewsFeedSite& channel, std::string_view bytes,
                               const TFeedParseOptions& options) {
   channel.FixupCount = 0;
   if (bytes.empty())
-    return EFeedFormat::None;
+    return TFeedFormat::None;
   try {
     TXmlDocument doc;
     channel.FixupCount =

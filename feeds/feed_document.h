@@ -16,10 +16,10 @@
 
 namespace qs {
 
-enum class EFeedFormat { None, Redirect, Rss, Rdf, Atom03, Atom10, Backslash };
+enum class TFeedFormat { None, Redirect, Rss, Rdf, Atom03, Atom10, Backslash };
 
 // FeedFormatName: "none", "redirect", "rss", "rdf", "atom0.3", "atom1.0", "backslash".
-const char* FeedFormatName(EFeedFormat format);
+const char* FeedFormatName(TFeedFormat format);
 
 struct TFeedParseOptions {
   // ResolveExternals is handed to LoadXmlDocument (the network is never used).
@@ -31,13 +31,13 @@ struct TFeedParseOptions {
 // repairs; an empty body parses nothing and returns None. A redirect document sets Url to
 // the new address and Redirected. A document that cannot be used raises qs::Exception (a
 // load error, or "Unknown format"), after putting the message into the channel's status.
-EFeedFormat ParseFeedDocument(TNewsFeedSite& channel, std::string_view bytes,
+TFeedFormat ParseFeedDocument(TNewsFeedSite& channel, std::string_view bytes,
                               const TFeedParseOptions& options = {});
 
 // TParsedFeed is a parsed document on a channel of its own.
 struct TParsedFeed {
   std::unique_ptr<TNewsFeedSite> Channel;
-  EFeedFormat Format = EFeedFormat::None;
+  TFeedFormat Format = TFeedFormat::None;
 };
 
 // ParseFeedDocument parses bytes fetched from baseUrl into a new scratch channel; raises

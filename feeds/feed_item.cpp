@@ -3,11 +3,11 @@
 
 #include "feeds/feed_namespaces.h"
 #include "feeds/news_feed_site.h"
-#include "feeds/xml/xml_text.h"
-#include "model/base/format.h"
+#include "foundation/base/format.h"
+#include "foundation/text/text_util.h"
+#include "foundation/xml/xml_text.h"
 #include "model/clock.h"
 #include "model/news_list.h"
-#include "presentation/text/text_util.h"
 
 #include <charconv>
 

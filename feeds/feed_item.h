@@ -2,7 +2,7 @@
 // every format parser shares.
 #pragma once
 
-#include "feeds/xml/xml_document.h"
+#include "foundation/xml/xml_document.h"
 #include "model/news_item.h"
 
 #include <cstdint>

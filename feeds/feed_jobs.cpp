@@ -2,11 +2,11 @@
 #include "feeds/feed_jobs.h"
 
 #include "feeds/feed_document.h"
-#include "feeds/feed_update.h"
 #include "feeds/news_feed_site.h"
-#include "model/base/format.h"
+#include "feeds/rss_site_thread.h"
+#include "foundation/base/format.h"
+#include "foundation/text/text_util.h"
 #include "model/retention.h"
-#include "presentation/text/text_util.h"
 
 #include <atomic>
 #include <cmath>
@@ -239,7 +239,7 @@ void TWFWCommentRSSContentJob::ProcessItem(const TJobItem& item, IByteSink&) {
         Error("Gone", "");
         break;
       }
-      if (UrlSchemeOf(scratch->Url) != EUrlScheme::Http) {
+      if (UrlSchemeOf(scratch->Url) != TUrlScheme::Http) {
         Error("Unknown Protocol", scratch->Url);
         break;
       }

@@ -5,10 +5,10 @@
 #include "feeds/feed_namespaces.h"
 #include "feeds/news_feed_site.h"
 #include "feeds/xml_helpers.h"
-#include "model/base/format.h"
+#include "foundation/base/format.h"
+#include "foundation/text/feed_date.h"
+#include "foundation/text/text_util.h"
 #include "model/news_list.h"
-#include "presentation/text/feed_date.h"
-#include "presentation/text/text_util.h"
 
 namespace qs {
 namespace {
@@ -32,7 +32,7 @@ void ReadEmbeddedComment(TXmlNode comment, std::string_view namespaceUri, TNewsI
   std::string name;
   std::string address;
   for (TXmlNode child : comment.Children()) {
-    if (child.Type() != EXmlNodeType::Element || child.NamespaceUri() != namespaceUri)
+    if (child.Type() != TXmlNodeType::Element || child.NamespaceUri() != namespaceUri)
       continue;
     const std::string qualified = LowerAscii(child.Name());
     if (qualified == "name") {
@@ -58,7 +58,7 @@ void ReadEmbeddedComment(TXmlNode comment, std::string_view namespaceUri, TNewsI
 void ReadEmbeddedComments(TNewsFeedSite& channel, TXmlNode element, TNewsItem& entry) {
   const std::string namespaceUri = element.NamespaceUri();
   for (TXmlNode child : element.Children()) {
-    if (child.Type() != EXmlNodeType::Element || child.NamespaceUri() != namespaceUri ||
+    if (child.Type() != TXmlNodeType::Element || child.NamespaceUri() != namespaceUri ||
         LowerAscii(child.Name()) != "comment")
       continue;
     TNewsItemPtr comment = NewFeedItem(channel);

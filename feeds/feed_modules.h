@@ -3,7 +3,7 @@
 // podcast and torrent enclosures.
 #pragma once
 
-#include "feeds/xml/xml_document.h"
+#include "foundation/xml/xml_document.h"
 #include "model/news_item.h"
 
 #include <string_view>

@@ -3,18 +3,19 @@
 #include "feeds/news_feed_site.h"
 
 #include "feeds/feed_jobs.h"
-#include "feeds/feed_update.h"
-#include "feeds/xml/xml_document.h"
-#include "model/base/exception.h"
-#include "model/content.h"
+#include "feeds/rss_site_thread.h"
+#include "foundation/base/exception.h"
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
+#include "foundation/net/http_client.h"
+#include "foundation/xml/xml_document.h"
 #include "model/model_options.h"
 #include "model/node_factory.h"
+#include "presentation/content.h"
+#include "presentation/node_content.h"
 #include "settings/current_settings.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 #include "transfer/content_job_manager.h"
 #include "transfer/http_conventions.h"
-#include "transfer/net/http_client.h"
 
 namespace qs {
 
@@ -101,14 +102,6 @@ void TNewsFeedSite::StopUpdate(bool wait) {
 
 std::unique_ptr<INodeUpdateThread> TNewsFeedSite::CreateUpdateThread() {
   return std::make_unique<TRSSSiteThread>(*this);
-}
-
-TXmlNode TNewsFeedSite::WriteXML(TContent& content, TXmlNode parent) const {
-  const TXmlNode channel = TNewsContainer::WriteXML(content, parent);
-  if (FixupCount > 0) {
-    content.AddElement(channel, "qs:fixup", std::to_string(FixupCount));
-  }
-  return channel;
 }
 
 // --- Page and comment jobs -----------------------------------------------------------------
@@ -320,6 +313,13 @@ void CopyRetentionRules(TNewsFeedSite& scratch, const TNewsFeedSite& site) {
 
 void RegisterFeedNodeClasses() {
   RegisterNodeClass("NewsFeedSite", [] { return std::make_unique<TNewsFeedSite>(); });
+  RegisterChannelElementWriter(
+      "NewsFeedSite", [](const TNodeItem& node, TContent& content, TXmlNode channel) {
+        const auto& site = static_cast<const TNewsFeedSite&>(node);
+        if (site.FixupCount > 0) {
+          content.AddElement(channel, "qs:fixup", std::to_string(site.FixupCount));
+        }
+      });
 }
 
 } // namespace qs

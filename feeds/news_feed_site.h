@@ -2,7 +2,7 @@
 //
 // A parse writes the channel's descriptive properties, the feed's schedule hints and one
 // news item per entry into a scratch TNewsFeedSite; the update thread (TRSSSiteThread,
-// feeds/feed_update.h) merges that into the live channel. Beside its updates the channel
+// feeds/rss_site_thread.h) merges that into the live channel. Beside its updates the channel
 // runs two content jobs: the page job, which keeps items' web pages for offline reading,
 // and the comment job, which follows the comment feeds of watched items. The stored ident
 // is "NewsFeedSite"; RegisterFeedNodeClasses makes the node factory know it.
@@ -54,8 +54,6 @@ public:
   // StopUpdate also stops the page and comment jobs.
   void StopUpdate(bool wait) override;
   std::unique_ptr<INodeUpdateThread> CreateUpdateThread() override;
-  // WriteXML adds "qs:fixup" with the number of repairs when the last document needed any.
-  TXmlNode WriteXML(TContent& content, TXmlNode parent) const override;
   // WatchChanged queues a watched item's comment feed on the comment job (or takes an
   // unwatched one out); OfflineChanged does the same for item pages on the page job.
   void WatchChanged(TNewsItem& item) override;
@@ -109,7 +107,9 @@ private:
 // was fetched before it is merged.
 void CopyRetentionRules(TNewsFeedSite& scratch, const TNewsFeedSite& site);
 
-// RegisterFeedNodeClasses registers the feed engine's node classes with the node factory.
+// RegisterFeedNodeClasses registers the feed engine's node classes with the node factory,
+// and the feed channel's "qs:fixup" element (the number of repairs the last document needed,
+// when it needed any) with the content document's channel writer.
 void RegisterFeedNodeClasses();
 
 } // namespace qs

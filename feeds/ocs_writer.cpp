@@ -2,10 +2,10 @@
 // OCS form the directory reader accepts.
 #include "feeds/ocs_writer.h"
 
-#include "feeds/directory.h"
 #include "feeds/feed_namespaces.h"
-#include "feeds/xml/xml_writer.h"
-#include "model/base/atomic_file.h"
+#include "feeds/ocs.h"
+#include "foundation/base/atomic_file.h"
+#include "foundation/xml/xml_writer.h"
 #include "model/folder.h"
 #include "model/site.h"
 

@@ -2,17 +2,17 @@
 // from an OPML file, with the registry of channel kinds that take part besides feeds.
 #include "feeds/opml.h"
 
-#include "feeds/xml/xml_document.h"
-#include "feeds/xml/xml_writer.h"
-#include "model/base/atomic_file.h"
-#include "model/base/exception.h"
-#include "model/base/format.h"
+#include "foundation/base/atomic_file.h"
+#include "foundation/base/exception.h"
+#include "foundation/base/format.h"
+#include "foundation/text/feed_date.h"
+#include "foundation/xml/xml_document.h"
+#include "foundation/xml/xml_writer.h"
 #include "model/clock.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "model/node_factory.h"
 #include "model/site.h"
-#include "presentation/text/feed_date.h"
 
 #include <mutex>
 #include <optional>
@@ -129,7 +129,7 @@ private:
 
 // Import paths and attribute names are matched with their exact case and without namespace.
 bool IsPlainElement(TXmlNode node, std::string_view name) {
-  return node.Type() == EXmlNodeType::Element && node.NamespaceUri().empty() && node.Name() == name;
+  return node.Type() == TXmlNodeType::Element && node.NamespaceUri().empty() && node.Name() == name;
 }
 
 std::vector<TXmlNode> PlainChildren(TXmlNode parent, std::string_view name) {
@@ -154,8 +154,8 @@ class TGuidRegister {
 public:
   // Subscribe: the nodes of the channel trees, the deleted nodes (whose node files are
   // removed at exit) and the target's own tree, which is usually not yet part of the trees.
-  TGuidRegister(TFolder& target, EOpmlImportMode mode) {
-    if (mode == EOpmlImportMode::Mirror)
+  TGuidRegister(TFolder& target, TOpmlImportMode mode) {
+    if (mode == TOpmlImportMode::Mirror)
       return;
     TModelRoots& roots = Roots();
     roots.ForEachRoot(root_set::kAll, [&](TFolder& root) {
@@ -192,7 +192,7 @@ private:
 
 class TOpmlImporter {
 public:
-  TOpmlImporter(TFolder& target, EOpmlImportMode mode)
+  TOpmlImporter(TFolder& target, TOpmlImportMode mode)
       : fGuids(target, mode), fKinds(ChannelKinds()) {}
 
   void ImportOutline(TXmlNode outline, TFolder& into) {
@@ -297,7 +297,7 @@ void ExportOpml(const TFolder& folder, const std::filesystem::path& fileName, bo
 }
 
 TOpmlImportResult ImportOpmlText(TFolder& folder, std::string_view bytes,
-                                 const std::string& fileName, EOpmlImportMode mode) {
+                                 const std::string& fileName, TOpmlImportMode mode) {
   TXmlDocument document;
   if (!document.Load(bytes)) {
     const TXmlParseError& error = document.ParseError();
@@ -355,7 +355,7 @@ TFolder* FindFolder(TFolder& root, std::string_view path) {
 }
 
 TOpmlImportResult ImportOpml(TFolder& folder, const std::filesystem::path& fileName,
-                             EOpmlImportMode mode) {
+                             TOpmlImportMode mode) {
   return ImportOpmlText(folder, ReadWholeFile(fileName), fileName.string(), mode);
 }
 

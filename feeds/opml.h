@@ -62,14 +62,14 @@ struct TOpmlImportResult {
   // Skipped: outlines of a channel kind this program does not have (their nested outlines
   // are still imported).
   int Skipped = 0;
-  // GuidsDropped: outlines whose guid was not kept (see EOpmlImportMode); such a node gets
+  // GuidsDropped: outlines whose guid was not kept (see TOpmlImportMode); such a node gets
   // a GUID of its own when it is first saved.
   int GuidsDropped = 0;
 };
 
-// EOpmlImportMode says where the imported nodes are going, which decides whether a node may
+// TOpmlImportMode says where the imported nodes are going, which decides whether a node may
 // take a GUID that a node of the channel trees already has.
-enum class EOpmlImportMode {
+enum class TOpmlImportMode {
   // Subscribe: the nodes join the channel trees (the Import command). A guid is kept only
   // when no node of the trees, of the deleted nodes or of the target's own tree uses it,
   // since two nodes with one GUID would share one node file.
@@ -87,13 +87,13 @@ enum class EOpmlImportMode {
 // col: <n>\r\nSource: <text>"; a well-formed document whose root is not "opml" raises "The
 // file '<name>' is not an OPML file.". No node is created when an error is raised.
 TOpmlImportResult ImportOpml(TFolder& folder, const std::filesystem::path& fileName,
-                             EOpmlImportMode mode = EOpmlImportMode::Subscribe);
+                             TOpmlImportMode mode = TOpmlImportMode::Subscribe);
 
 // ImportOpmlText is ImportOpml on a document already read into memory; fileName only
 // names it in the error message.
 TOpmlImportResult ImportOpmlText(TFolder& folder, std::string_view bytes,
                                  const std::string& fileName,
-                                 EOpmlImportMode mode = EOpmlImportMode::Subscribe);
+                                 TOpmlImportMode mode = TOpmlImportMode::Subscribe);
 
 // FindFolder is the folder that a path of folder names separated by "/" or "\" leads to from
 // root (an empty path is root itself), so that a command can name where an import goes or

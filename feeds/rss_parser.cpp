@@ -6,9 +6,9 @@
 #include "feeds/feed_namespaces.h"
 #include "feeds/news_feed_site.h"
 #include "feeds/xml_helpers.h"
-#include "model/base/format.h"
+#include "foundation/base/format.h"
+#include "foundation/text/feed_date.h"
 #include "model/news_list.h"
-#include "presentation/text/feed_date.h"
 
 #include <array>
 
@@ -16,7 +16,7 @@ namespace qs {
 namespace {
 
 bool IsElement(TXmlNode node) {
-  return node.Type() == EXmlNodeType::Element;
+  return node.Type() == TXmlNodeType::Element;
 }
 
 // ForEachOwnChild walks the child elements that have no namespace or the parent's.

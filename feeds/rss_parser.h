@@ -2,7 +2,7 @@
 // namespace), RSS 1.0 and Netscape RDF 0.9.
 #pragma once
 
-#include "feeds/xml/xml_document.h"
+#include "foundation/xml/xml_document.h"
 
 namespace qs {
 

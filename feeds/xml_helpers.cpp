@@ -2,10 +2,10 @@
 // URL parser).
 #include "feeds/xml_helpers.h"
 
-#include "model/base/exception.h"
-#include "model/base/format.h"
-#include "presentation/text/text_util.h"
-#include "transfer/net/curl_url.h"
+#include "foundation/base/exception.h"
+#include "foundation/base/format.h"
+#include "foundation/net/curl_url.h"
+#include "foundation/text/text_util.h"
 
 #include <memory>
 #include <vector>
@@ -75,7 +75,7 @@ std::string CombineUrl(std::string_view base, std::string_view relative) {
 }
 
 bool HasXmlBase(TXmlNode node) {
-  for (TXmlNode up = node; up && up.Type() == EXmlNodeType::Element; up = up.Parent()) {
+  for (TXmlNode up = node; up && up.Type() == TXmlNodeType::Element; up = up.Parent()) {
     if (!XmlBaseOf(up).empty())
       return true;
   }
@@ -84,7 +84,7 @@ bool HasXmlBase(TXmlNode node) {
 
 std::string ResolveBaseUrl(std::string_view startUrl, TXmlNode node) {
   std::vector<TXmlNode> path;
-  for (TXmlNode up = node; up && up.Type() == EXmlNodeType::Element; up = up.Parent())
+  for (TXmlNode up = node; up && up.Type() == TXmlNodeType::Element; up = up.Parent())
     path.push_back(up);
   std::string url(startUrl);
   for (auto it = path.rbegin(); it != path.rend(); ++it) {

@@ -2,7 +2,7 @@
 // child text, xml:base resolution and address combination.
 #pragma once
 
-#include "feeds/xml/xml_document.h"
+#include "foundation/xml/xml_document.h"
 
 #include <string>
 #include <string_view>

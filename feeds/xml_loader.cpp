@@ -5,11 +5,11 @@
 // units, so that a repair never splits a character.
 #include "feeds/xml_loader.h"
 
-#include "model/base/ansi_code_page.h"
-#include "model/base/exception.h"
-#include "model/base/format.h"
-#include "model/base/unicode.h"
-#include "presentation/text/text_util.h"
+#include "foundation/base/ansi_code_page.h"
+#include "foundation/base/exception.h"
+#include "foundation/base/format.h"
+#include "foundation/base/unicode.h"
+#include "foundation/text/text_util.h"
 
 #include <libxml/tree.h>
 
@@ -151,20 +151,20 @@ bool RepairAsciiDeclaration(std::u16string&) {
   return false; // UTF-16 text names no single-byte encoding that matters
 }
 
-template <typename TString> bool Repair(TString& text, EXmlParseKind kind, size_t position) {
+template <typename TString> bool Repair(TString& text, TXmlParseKind kind, size_t position) {
   switch (kind) {
-  case EXmlParseKind::UndefinedEntity:
+  case TXmlParseKind::UndefinedEntity:
     return RepairUndefinedEntity(text, position);
-  case EXmlParseKind::InvalidNameStart:
-  case EXmlParseKind::WhiteSpaceNotAllowed:
+  case TXmlParseKind::InvalidNameStart:
+  case TXmlParseKind::WhiteSpaceNotAllowed:
     return AmpersandBefore(text, position) && ReplaceAmpersand(text, position - 1);
-  case EXmlParseKind::InvalidCharacter:
+  case TXmlParseKind::InvalidCharacter:
     return RepairInvalidCharacter(text, position);
-  case EXmlParseKind::MissingSemicolon:
+  case TXmlParseKind::MissingSemicolon:
     return RepairMissingSemicolon(text, position);
-  case EXmlParseKind::LateDeclaration:
+  case TXmlParseKind::LateDeclaration:
     return RepairLateDeclaration(text);
-  case EXmlParseKind::Other:
+  case TXmlParseKind::Other:
     // Bytes that a US-ASCII declaration cannot decode show only as a broken document.
     return RepairAsciiDeclaration(text);
   default:
@@ -246,25 +246,25 @@ void DropDocumentType(TXmlDocument& doc) {
 
 } // namespace
 
-bool RepairXmlText(std::string& text, EXmlParseKind kind, size_t position) {
+bool RepairXmlText(std::string& text, TXmlParseKind kind, size_t position) {
   return Repair(text, kind, position);
 }
 
-bool RepairXmlText(std::u16string& text, EXmlParseKind kind, size_t position) {
+bool RepairXmlText(std::u16string& text, TXmlParseKind kind, size_t position) {
   return Repair(text, kind, position);
 }
 
 uint32_t XmlErrorCode(const TXmlParseError& error) {
   switch (error.Kind) {
-  case EXmlParseKind::UndefinedEntity:
+  case TXmlParseKind::UndefinedEntity:
     return xml_error_code::kUndefinedEntity;
-  case EXmlParseKind::InvalidNameStart:
+  case TXmlParseKind::InvalidNameStart:
     return xml_error_code::kInvalidNameStart;
-  case EXmlParseKind::InvalidCharacter:
+  case TXmlParseKind::InvalidCharacter:
     return xml_error_code::kInvalidCharacter;
-  case EXmlParseKind::MissingSemicolon:
+  case TXmlParseKind::MissingSemicolon:
     return xml_error_code::kMissingSemicolon;
-  case EXmlParseKind::WhiteSpaceNotAllowed:
+  case TXmlParseKind::WhiteSpaceNotAllowed:
     return xml_error_code::kWhiteSpaceNotAllowed;
   default:
     return static_cast<uint32_t>(error.Code);

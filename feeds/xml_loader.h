@@ -11,7 +11,7 @@
 //   const int repairs = LoadXmlDocument(doc, body);   // throws qs::Exception when unusable
 #pragma once
 
-#include "feeds/xml/xml_document.h"
+#include "foundation/xml/xml_document.h"
 
 #include <cstdint>
 #include <string>
@@ -72,7 +72,7 @@ uint32_t XmlErrorCode(const TXmlParseError& error);
 //                      character reference ("&#8211"); otherwise the "&" becomes "&amp;"
 //                      (so "?a=1&b=2" and "AT&T" keep their text)
 //   white space        a "&" just before the position becomes "&amp;"
-bool RepairXmlText(std::string& text, EXmlParseKind kind, size_t position);
-bool RepairXmlText(std::u16string& text, EXmlParseKind kind, size_t position);
+bool RepairXmlText(std::string& text, TXmlParseKind kind, size_t position);
+bool RepairXmlText(std::u16string& text, TXmlParseKind kind, size_t position);
 
 } // namespace qs

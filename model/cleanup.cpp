@@ -1,7 +1,7 @@
 // model/cleanup.cpp: the duplicate and dead-channel searches of the cleanup wizard.
 #include "model/cleanup.h"
 
-#include "model/base/format.h"
+#include "foundation/base/format.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "model/news_container.h"

@@ -5,7 +5,7 @@
 // The wizard window only shows the rows and passes the user's choices back.
 #pragma once
 
-#include "model/base/date_time.h"
+#include "foundation/base/date_time.h"
 
 #include <functional>
 #include <string>

@@ -5,7 +5,7 @@
 // that schedules and ages can be checked at fixed instants.
 #pragma once
 
-#include "model/base/date_time.h"
+#include "foundation/base/date_time.h"
 
 namespace qs {
 

@@ -6,7 +6,7 @@
 // front end's part.
 #pragma once
 
-#include "model/base/guid.h"
+#include "foundation/base/guid.h"
 
 #include <cstdint>
 #include <string>

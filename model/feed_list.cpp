@@ -1,10 +1,10 @@
 // model/feed_list.cpp: the stored form of news-server and directory entries.
 #include "model/feed_list.h"
 
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 #include "model/site.h"
 #include "model/value_stream_helpers.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 
 namespace qs {
 

@@ -2,14 +2,14 @@
 // stored forms of conditions and filters.
 #include "model/filter.h"
 
-#include "model/base/unicode.h"
+#include "foundation/base/unicode.h"
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
+#include "foundation/text/html_text.h"
 #include "model/clock.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "model/news_container.h"
-#include "presentation/text/html_text.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>

@@ -15,9 +15,9 @@
 // as a whole, so an evaluation always sees one complete state.
 #pragma once
 
-#include "model/base/date_time.h"
+#include "foundation/base/date_time.h"
+#include "foundation/filer/qs_collection.h"
 #include "model/news_filter.h"
-#include "storage/filer/qs_collection.h"
 
 #include <memory>
 #include <mutex>

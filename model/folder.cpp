@@ -2,16 +2,16 @@
 // ITEMS list of a tree file.
 #include "model/folder.h"
 
-#include "model/base/format.h"
-#include "model/base/unicode.h"
+#include "foundation/base/format.h"
+#include "foundation/base/unicode.h"
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 #include "model/clock.h"
 #include "model/model_options.h"
 #include "model/model_roots.h"
 #include "model/news_filter.h"
 #include "model/node_factory.h"
 #include "model/site.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 
 #include <algorithm>
 #include <cwctype>

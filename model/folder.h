@@ -82,7 +82,6 @@ public:
   int GetUnreadCount() override;
   int GetFilteredTotal(const INewsFilter* filter) override;
   int GetFilteredUnread(const INewsFilter* filter) override;
-  TXmlNode WriteXML(TContent& content, TXmlNode parent) const override;
 
   // ForEach calls visit for each child (and, with recurse, each descendant, depth-first,
   // a folder before its children) until visit returns false; false when it was stopped.

@@ -2,12 +2,12 @@
 // manager, and the escaped HTML block of one attachment.
 #include "model/item_attachments.h"
 
-#include "feeds/xml/xml_text.h"
+#include "foundation/text/file_mask.h"
+#include "foundation/text/html_text.h"
+#include "foundation/text/url_coding.h"
+#include "foundation/xml/xml_text.h"
 #include "model/model_options.h"
 #include "model/news_item.h"
-#include "presentation/text/file_mask.h"
-#include "presentation/text/html_text.h"
-#include "presentation/text/url_coding.h"
 
 namespace qs {
 namespace {

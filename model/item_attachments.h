@@ -6,7 +6,7 @@
 // "no picture".
 #pragma once
 
-#include "model/base/guid.h"
+#include "foundation/base/guid.h"
 
 #include <optional>
 #include <string>

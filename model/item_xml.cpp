@@ -1,7 +1,7 @@
 // model/item_xml.cpp: the Comment API body of a news item, written with the XML writer.
 #include "model/item_xml.h"
 
-#include "feeds/xml/xml_writer.h"
+#include "foundation/xml/xml_writer.h"
 #include "model/news_item.h"
 
 namespace qs {

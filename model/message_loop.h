@@ -14,7 +14,7 @@
 //   loop.RunUntil([] { return TUpdateScheduler::Idle(); });
 #pragma once
 
-#include "model/base/notifier.h"
+#include "foundation/base/notifier.h"
 
 #include <chrono>
 #include <condition_variable>

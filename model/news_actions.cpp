@@ -2,11 +2,11 @@
 // does to an arriving item.
 #include "model/news_actions.h"
 
-#include "model/base/notifier.h"
+#include "foundation/base/notifier.h"
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 #include "model/folder.h"
 #include "model/news_container.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 
 namespace qs {
 

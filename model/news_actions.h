@@ -16,7 +16,7 @@
 // integer "FLAGS": bit 0 ShowPopup, bit 1 ShowSummary, bit 2 ShowTicker.
 #pragma once
 
-#include "model/base/guid.h"
+#include "foundation/base/guid.h"
 
 #include <string>
 

@@ -2,13 +2,13 @@
 // cached views and messages, counts, marking read, and the Favourites and Recycle Bin.
 #include "model/news_container.h"
 
-#include "model/base/format.h"
+#include "foundation/base/format.h"
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 #include "model/clock.h"
 #include "model/model_options.h"
 #include "model/model_roots.h"
 #include "model/news_filter.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 
 namespace qs {
 

@@ -76,13 +76,6 @@ public:
   virtual void RemoveNews(TNewsItem& item);
   // PostNews adds an item of the user's own (read) and announces the new counts.
   virtual void PostNews(const TNewsItemPtr& item, bool reply);
-  // WriteNewsXML appends the item element of one of the container's items to parent.
-  virtual TXmlNode WriteNewsXML(const TNewsItem& item, TContent& content, TXmlNode parent) const;
-  // BuildNewsContent makes the content a "newsitem" document (the channel element holding
-  // the item's), titled with the item's DisplayTitle and rendered with the style sheet when
-  // one is named; an item with a stored page gives that page instead.
-  virtual void BuildNewsContent(const TNewsItem& item, TContent& content,
-                                const std::filesystem::path& styleSheet) const;
 
   // AddNews is the one entry for new news: it sets the unread bit and the received date,
   // numbers the item, threads it, runs the arrival actions and inserts it at the front.

@@ -1,12 +1,12 @@
 // model/news_item.cpp: the news item's setters, hooks and derived values.
 #include "model/news_item.h"
 
-#include "model/base/notifier.h"
-#include "model/base/unicode.h"
+#include "foundation/base/notifier.h"
+#include "foundation/base/unicode.h"
+#include "foundation/text/html_text.h"
+#include "foundation/text/text_util.h"
 #include "model/news_container.h"
 #include "model/news_list.h"
-#include "presentation/text/html_text.h"
-#include "presentation/text/text_util.h"
 
 namespace qs {
 

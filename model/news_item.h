@@ -6,8 +6,8 @@
 // lock and then tell the list's container, outside the lock, through its hooks.
 #pragma once
 
-#include "model/base/date_time.h"
-#include "model/base/guid.h"
+#include "foundation/base/date_time.h"
+#include "foundation/base/guid.h"
 
 #include <cstdint>
 #include <memory>

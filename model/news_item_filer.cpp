@@ -15,9 +15,9 @@
 // Older files may also hold PUBDATE (read and dropped) and SUBJECT (one more category).
 #include "model/news_list.h"
 
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 #include "model/value_stream_helpers.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 
 #include <algorithm>
 #include <array>

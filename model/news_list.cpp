@@ -2,7 +2,7 @@
 // duplicate test with the item updates that merging uses.
 #include "model/news_list.h"
 
-#include "model/base/crc32.h"
+#include "foundation/base/crc32.h"
 
 #include <algorithm>
 #include <cstdlib>

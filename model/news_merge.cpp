@@ -8,7 +8,7 @@
 #include "model/clock.h"
 #include "model/news_container.h"
 
-#include "model/base/format.h"
+#include "foundation/base/format.h"
 
 #include <algorithm>
 #include <optional>

@@ -2,16 +2,16 @@
 // hints, the stored TNodeItem sequence and node files read in batches.
 #include "model/node_item.h"
 
-#include "model/base/atomic_file.h"
-#include "model/base/exception.h"
-#include "model/base/format.h"
+#include "foundation/base/atomic_file.h"
+#include "foundation/base/exception.h"
+#include "foundation/base/format.h"
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 #include "model/clock.h"
 #include "model/folder.h"
 #include "model/model_options.h"
 #include "model/model_roots.h"
 #include "model/value_stream_helpers.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,9 +12,9 @@
 // guarded here, stored fields belong to whichever thread the update hands them to.
 #pragma once
 
-#include "model/base/date_time.h"
-#include "model/base/guid.h"
-#include "model/base/notifier.h"
+#include "foundation/base/date_time.h"
+#include "foundation/base/guid.h"
+#include "foundation/base/notifier.h"
 #include "model/columns_settings.h"
 #include "model/news_actions.h"
 #include "model/news_item.h"
@@ -23,7 +23,6 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,8 +32,6 @@
 namespace qs {
 
 class INewsFilter;
-class TContent;
-class TXmlNode;
 
 // TStorageAnswer is the user's answer to a node file that cannot be read or written.
 enum class TStorageAnswer { Abort, Retry, Ignore };
@@ -178,12 +175,6 @@ public:
   virtual int GetUnreadCount() { return 0; }
   virtual int GetFilteredTotal(const INewsFilter* /*filter*/) { return 0; }
   virtual int GetFilteredUnread(const INewsFilter* /*filter*/) { return 0; }
-  // WriteXML appends the node's channel element to parent in the content document and
-  // returns it; each class adds its own children after those of its base.
-  virtual TXmlNode WriteXML(TContent& content, TXmlNode parent) const;
-  // BuildContent makes the content a "channel" document of the node titled ContentTitle,
-  // rendered with the style sheet when one is named.
-  virtual void BuildContent(TContent& content, const std::filesystem::path& styleSheet) const;
   // ContentTitle is the node's title in the content document and the browser caption.
   virtual std::string ContentTitle() const { return Name; }
 

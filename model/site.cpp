@@ -1,15 +1,15 @@
 // model/site.cpp: channels: their stored sequence, passwords, icons and state texts.
 #include "model/site.h"
 
-#include "model/base/format.h"
+#include "foundation/base/format.h"
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
+#include "foundation/text/html_text.h"
+#include "foundation/text/list_format.h"
 #include "model/clock.h"
 #include "model/model_options.h"
 #include "model/model_roots.h"
 #include "model/value_stream_helpers.h"
-#include "presentation/text/html_text.h"
-#include "presentation/text/list_format.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -424,6 +424,10 @@ int TSite::GetImageIndex(IImageList* images, int frame) {
     return TNodeItem::GetImageIndex(images, frame);
   }
   return icon;
+}
+
+std::string TSite::ContentTitle() const {
+  return Title.empty() ? Name : Title;
 }
 
 std::string TSite::GetStateText() const {

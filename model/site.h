@@ -72,7 +72,6 @@ public:
   bool CanAccept(const TDropObject& object) const override;
   int GetImageIndex(IImageList* images, int frame) override;
   std::string GetStateText() const override;
-  TXmlNode WriteXML(TContent& content, TXmlNode parent) const override;
   // ContentTitle is the channel's Title, or its Name when it has none.
   std::string ContentTitle() const override;
   // TitleAsName is the Title as a channel name: feeds deliver titles as HTML ("Tom &amp;

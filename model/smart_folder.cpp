@@ -3,12 +3,12 @@
 // old search channels.
 #include "model/smart_folder.h"
 
-#include "model/base/format.h"
+#include "foundation/base/format.h"
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
+#include "foundation/text/keywords.h"
 #include "model/clock.h"
 #include "model/news_container.h"
-#include "presentation/text/keywords.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 
 #include <cmath>
 #include <unordered_set>

@@ -1,8 +1,8 @@
 // model/update_schedule.cpp: the stored form of a node's schedule.
 #include "model/update_schedule.h"
 
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 
 namespace qs {
 

@@ -17,7 +17,7 @@
 //   UTTL           Int       UserTtl
 #pragma once
 
-#include "model/base/date_time.h"
+#include "foundation/base/date_time.h"
 
 #include <cstdint>
 #include <string>

@@ -14,7 +14,7 @@
 //   on 1136:     scheduler.HandleMessage(msg::kUpdateFinished, wParam, lParam);
 #pragma once
 
-#include "model/base/notifier.h"
+#include "foundation/base/notifier.h"
 
 #include <chrono>
 #include <functional>

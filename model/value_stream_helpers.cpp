@@ -1,8 +1,8 @@
 // model/value_stream_helpers.cpp: the object reading pattern with its recovery.
 #include "model/value_stream_helpers.h"
 
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 
 namespace qs {
 namespace {

@@ -2,8 +2,8 @@
 // table in settings/preferences.def.
 #include "settings/configuration.h"
 
-#include "model/base/exception.h"
-#include "model/base/format.h"
+#include "foundation/base/exception.h"
+#include "foundation/base/format.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 // The layout and the quoting rules are described in ini_file.h.
 #include "settings/ini_file.h"
 
-#include "model/base/ansi_code_page.h"
-#include "model/base/format.h"
-#include "model/base/unicode.h"
+#include "foundation/base/ansi_code_page.h"
+#include "foundation/base/format.h"
+#include "foundation/base/unicode.h"
 
 #include <algorithm>
 #include <optional>

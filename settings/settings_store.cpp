@@ -2,10 +2,10 @@
 // and the atomic save with its copy of a damaged file.
 #include "settings/settings_store.h"
 
-#include "model/base/atomic_file.h"
-#include "model/base/exception.h"
-#include "model/base/format.h"
-#include "model/base/unicode.h"
+#include "foundation/base/atomic_file.h"
+#include "foundation/base/exception.h"
+#include "foundation/base/format.h"
+#include "foundation/base/unicode.h"
 
 #include <cerrno>
 #include <charconv>

@@ -2,8 +2,8 @@
 // the installed-font check, read from the Linux desktop conventions (XDG folders, *_proxy).
 #include "settings/system_environment.h"
 
-#include "model/base/format.h"
-#include "presentation/text/url_coding.h"
+#include "foundation/base/format.h"
+#include "foundation/text/url_coding.h"
 
 #include <cctype>
 #include <cstdlib>

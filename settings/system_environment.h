@@ -43,7 +43,7 @@ struct TStoreLocation {
 };
 
 // ResolveStoreLocation is quillstream.ini beside `executable` (ExecutablePath() of
-// model/base/program_paths.h for the running program) when that file exists, else
+// foundation/base/program_paths.h for the running program) when that file exists, else
 // $XDG_CONFIG_HOME/Tallowmere/Quillstream.ini ($HOME/.config when XDG_CONFIG_HOME is unset or
 // not absolute).
 TStoreLocation ResolveStoreLocation(const std::filesystem::path& executable,

@@ -1,9 +1,9 @@
 // storage/data_folder.cpp: resolving the data folder and backing it up.
 #include "storage/data_folder.h"
 
-#include "model/base/exception.h"
-#include "model/base/format.h"
-#include "model/base/program_paths.h"
+#include "foundation/base/exception.h"
+#include "foundation/base/format.h"
+#include "foundation/base/program_paths.h"
 #include "settings/configuration.h"
 #include "settings/settings_store.h"
 

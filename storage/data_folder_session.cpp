@@ -1,8 +1,8 @@
 // storage/data_folder_session.cpp: opening a data folder and answering without a user.
 #include "storage/data_folder_session.h"
 
-#include "model/base/format.h"
-#include "model/base/program_paths.h"
+#include "foundation/base/format.h"
+#include "foundation/base/program_paths.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "storage/data_folder.h"

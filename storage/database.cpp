@@ -2,11 +2,11 @@
 // prompt, the checks on node file names read from files, and FlushToDisk.
 #include "storage/database.h"
 
-#include "model/base/atomic_file.h"
-#include "model/base/format.h"
+#include "foundation/base/atomic_file.h"
+#include "foundation/base/format.h"
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 #include "model/news_container.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 
 #include <algorithm>
 #include <system_error>

@@ -2,18 +2,18 @@
 // and saving the channel trees, FlushToDisk, the upgrade of older files, the storage prompt,
 // and the export and import of a folder as a channel file or a plain text list.
 //
-// Everything is written through model/base/atomic_file.h, so a target is only ever replaced by a
-// complete file. Node files are written before the tree file that names them, so a tree file never
-// names a node file that a save has not written. A node whose content was not fully read
-// (a tree-only load, or a node file that could not be read and was ignored) never writes its
-// existing file over with less. A file that could not be read is copied aside as
+// Everything is written through foundation/base/atomic_file.h, so a target is only ever replaced by
+// a complete file. Node files are written before the tree file that names them, so a tree file
+// never names a node file that a save has not written. A node whose content was not fully read (a
+// tree-only load, or a node file that could not be read and was ignored) never writes its existing
+// file over with less. A file that could not be read is copied aside as
 // "<name>.bad" before the user is asked what to do about it. Layouts: database_format.h.
 //
 // The database installs itself as the model's storage prompt (TModelRoots::SetStoragePrompt)
 // for its lifetime, so node files read and written by the model come through it as well.
 #pragma once
 
-#include "model/base/exception.h"
+#include "foundation/base/exception.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "storage/database_format.h"

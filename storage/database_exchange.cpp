@@ -2,8 +2,8 @@
 // subtree inline) and as a plain text list of feed addresses.
 #include "storage/database.h"
 
-#include "model/base/atomic_file.h"
-#include "model/base/format.h"
+#include "foundation/base/atomic_file.h"
+#include "foundation/base/format.h"
 #include "model/node_factory.h"
 #include "model/site.h"
 

@@ -3,8 +3,8 @@
 // and the conversion of the old search channels into smart folders.
 #include "storage/database.h"
 
-#include "model/base/ansi_code_page.h"
-#include "model/base/date_time.h"
+#include "foundation/base/ansi_code_page.h"
+#include "foundation/base/date_time.h"
 #include "model/news_container.h"
 #include "model/smart_folder.h"
 

@@ -75,7 +75,7 @@ bool TContentJob::PromoteItem(const std::string& url, const std::shared_ptr<void
 }
 
 void TContentJob::CancelItem(const std::string& url, const std::shared_ptr<void>& object) {
-  SetState(EJobState::Stopping);
+  SetState(TJobState::Stopping);
   bool current;
   {
     std::lock_guard guard(fLock);
@@ -87,7 +87,7 @@ void TContentJob::CancelItem(const std::string& url, const std::shared_ptr<void>
 }
 
 void TContentJob::Stop() {
-  SetState(EJobState::Stopping);
+  SetState(TJobState::Stopping);
   {
     std::lock_guard guard(fLock);
     fClosed = true;
@@ -107,7 +107,7 @@ size_t TContentJob::QueuedCount() const {
   return fItems.size();
 }
 
-void TContentJob::SetState(EJobState state) {
+void TContentJob::SetState(TJobState state) {
   {
     std::lock_guard guard(fLock);
     fState = state;
@@ -117,14 +117,14 @@ void TContentJob::SetState(EJobState state) {
 
 void TContentJob::Resume() {
   std::lock_guard guard(fLock);
-  if (fState == EJobState::Paused)
-    fState = EJobState::Running;
+  if (fState == TJobState::Paused)
+    fState = TJobState::Running;
   fResumed.notify_all();
 }
 
 void TContentJob::WaitWhilePaused() {
   std::unique_lock guard(fLock);
-  fResumed.wait(guard, [&] { return fState != EJobState::Paused; });
+  fResumed.wait(guard, [&] { return fState != TJobState::Paused; });
 }
 
 void TContentJob::ProcessItem(const TJobItem&, IByteSink&) {}
@@ -188,15 +188,15 @@ void TContentJob::FireProgress() {
   if (OnItemsProgress)
     OnItemsProgress(done, total);
   switch (ProgressMode) {
-  case EProgressMode::None:
+  case TProgressMode::None:
     break;
-  case EProgressMode::Bytes:
+  case TProgressMode::Bytes:
     Progress(position, size);
     break;
-  case EProgressMode::Items:
+  case TProgressMode::Items:
     Progress(done, total);
     break;
-  case EProgressMode::ItemsOrBytes:
+  case TProgressMode::ItemsOrBytes:
     if (total == 1)
       Progress(position, size);
     else
@@ -215,7 +215,7 @@ void TContentJob::Execute() {
       return;
     }
   }
-  SetState(EJobState::Running);
+  SetState(TJobState::Running);
   try {
     for (;;) {
       WaitWhilePaused();
@@ -227,7 +227,7 @@ void TContentJob::Execute() {
           fClosed = true;
           guard.unlock();
           EndWork();
-          fState = EJobState::Idle;
+          fState = TJobState::Idle;
           break;
         }
         fCurrent = fItems.front();
@@ -265,7 +265,7 @@ void TContentJob::Execute() {
       fClosed = true;
     }
     Error(e.what(), "");
-    fState = EJobState::Failed;
+    fState = TJobState::Failed;
   }
   fPosition = -1;
   fItemsDone = -1;

@@ -11,7 +11,7 @@
 // RemoveItem, PromoteItem, CancelItem and Stop may be called from any thread meanwhile.
 #pragma once
 
-#include "transfer/net/byte_stream.h"
+#include "foundation/net/byte_stream.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -40,7 +40,7 @@ public:
   virtual void Log(TContentJob& job, const std::string& text) = 0;
 };
 
-enum class EJobState : uint8_t {
+enum class TJobState : uint8_t {
   Idle = 0,
   Waiting = 1,
   Running = 2,
@@ -51,7 +51,7 @@ enum class EJobState : uint8_t {
 
 // What the links' Progress reports: nothing, the bytes of the current item, the items done
 // of all, or the items unless there is only one (then its bytes).
-enum class EProgressMode : uint8_t { None = 0, Bytes = 1, Items = 2, ItemsOrBytes = 3 };
+enum class TProgressMode : uint8_t { None = 0, Bytes = 1, Items = 2, ItemsOrBytes = 3 };
 
 // TJobItem is one queued transfer: an address and/or an object the job class knows.
 struct TJobItem {
@@ -88,8 +88,8 @@ public:
   // Execute is the worker loop; the manager's thread runs it.
   void Execute();
 
-  EJobState State() const { return fState.load(); }
-  void SetState(EJobState state);
+  TJobState State() const { return fState.load(); }
+  void SetState(TJobState state);
   bool Closed() const;
   int ItemsDone() const { return fItemsDone.load(); }
   int ItemsTotal() const { return fItemsTotal.load(); }
@@ -99,7 +99,7 @@ public:
   bool UseLogin = false;
   std::string UserName;
   std::string Password;
-  EProgressMode ProgressMode = EProgressMode::None;
+  TProgressMode ProgressMode = TProgressMode::None;
 
   // Events, set by the owner before the job starts; they run on the worker thread.
   std::function<void(TContentJob&)> OnStart;
@@ -153,7 +153,7 @@ private:
   std::condition_variable fResumed;
   mutable std::mutex fLinksLock;
   std::vector<TContentJobLink*> fLinks;
-  std::atomic<EJobState> fState{EJobState::Idle};
+  std::atomic<TJobState> fState{TJobState::Idle};
   bool fClosed = false;
   bool fWorking = false;
   std::deque<TJobItem> fItems;

@@ -35,7 +35,7 @@ void TContentJobThread::Body() {
   if (fManager) {
     fManager->JobFinished(job.get());
   } else {
-    job->SetState(EJobState::Idle);
+    job->SetState(TJobState::Idle);
     if (job->OnFinished)
       job->OnFinished(*job);
   }
@@ -109,14 +109,14 @@ void TContentJobManager::StartLocked(TContentJob* job, std::vector<TContentJob*>
   if (fShuttingDown)
     return;
   if (FindThread(job)) {
-    if (job->State() == EJobState::Paused)
+    if (job->State() == TJobState::Paused)
       job->Resume();
     return;
   }
   auto thread = std::make_unique<TContentJobThread>(TJobRef<TContentJob>(job), this);
   // The waiting list's reference goes once the thread holds its own.
   fWaiting.remove_if([&](const TJobRef<TContentJob>& waiting) { return waiting.get() == job; });
-  job->SetState(EJobState::Running);
+  job->SetState(TJobState::Running);
   fRunning.push_back(std::move(thread));
   started.push_back(job);
 }
@@ -148,7 +148,7 @@ void TContentJobManager::Enqueue(TContentJob* job) {
       StartLocked(job, started);
     } else {
       fWaiting.emplace_back(job);
-      job->SetState(EJobState::Waiting);
+      job->SetState(TJobState::Waiting);
     }
   }
   FireStarted(started);
@@ -182,7 +182,7 @@ void TContentJobManager::Cancel(TContentJob* job) {
     }
   }
   if (dropped) {
-    dropped->SetState(EJobState::Idle);
+    dropped->SetState(TJobState::Idle);
     if (dropped->OnFinished)
       dropped->OnFinished(*dropped);
     return;
@@ -195,7 +195,7 @@ void TContentJobManager::Pause(TContentJob* job) {
     return;
   std::lock_guard guard(fLock);
   if (FindThread(job))
-    job->SetState(EJobState::Paused);
+    job->SetState(TJobState::Paused);
 }
 
 void TContentJobManager::JobFinished(TContentJob* job) {
@@ -215,7 +215,7 @@ void TContentJobManager::JobFinished(TContentJob* job) {
     idle = fRunning.empty();
   }
   FireStarted(started);
-  job->SetState(EJobState::Idle);
+  job->SetState(TJobState::Idle);
   if (job->OnFinished)
     job->OnFinished(*job);
   if (idle && OnIdle)

@@ -2,9 +2,9 @@
 // FTP with size and progress, and copies of local files.
 #include "transfer/download_job.h"
 
-#include "model/base/format.h"
-#include "transfer/net/ftp_client.h"
-#include "transfer/net/http_client.h"
+#include "foundation/base/format.h"
+#include "foundation/net/ftp_client.h"
+#include "foundation/net/http_client.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,16 +16,16 @@ namespace qs {
 
 void TDownloadJob::ProcessItem(const TJobItem& item, IByteSink& stream) {
   switch (BeginItem(item.Url)) {
-  case EUrlScheme::File:
+  case TUrlScheme::File:
     ReadFile(item.Url, stream);
     break;
-  case EUrlScheme::Http:
+  case TUrlScheme::Http:
     DownloadHttp(item.Url, stream);
     break;
-  case EUrlScheme::Ftp:
+  case TUrlScheme::Ftp:
     DownloadFtp(item.Url, stream);
     break;
-  case EUrlScheme::Unknown:
+  case TUrlScheme::Unknown:
     break; // BeginItem failed the item
   }
 }

@@ -1,8 +1,8 @@
 // transfer/gzip_sink.cpp: streaming gzip decoding with zlib, capped in decoded size.
 #include "transfer/gzip_sink.h"
 
-#include "model/base/format.h"
-#include "transfer/net/net_error.h"
+#include "foundation/base/format.h"
+#include "foundation/net/net_error.h"
 
 #include <zlib.h>
 

@@ -6,7 +6,7 @@
 // Broken or truncated data fails with "Not a gzip".
 #pragma once
 
-#include "transfer/net/byte_stream.h"
+#include "foundation/net/byte_stream.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,12 +2,12 @@
 // the header and status texts shared by every transfer.
 #include "transfer/http_conventions.h"
 
-#include "model/base/format.h"
-#include "presentation/text/file_mask.h"
-#include "presentation/text/text_util.h"
-#include "transfer/net/ftp_client.h"
-#include "transfer/net/http_client.h"
-#include "transfer/net/net_error.h"
+#include "foundation/base/format.h"
+#include "foundation/net/ftp_client.h"
+#include "foundation/net/http_client.h"
+#include "foundation/net/net_error.h"
+#include "foundation/text/file_mask.h"
+#include "foundation/text/text_util.h"
 #include "transfer/url_tools.h"
 
 #include "qs_version.h"

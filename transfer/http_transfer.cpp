@@ -2,8 +2,8 @@
 // set-up, routing and decoding of the body, judging the answer, the protocol log.
 #include "transfer/http_transfer.h"
 
-#include "model/base/format.h"
-#include "presentation/text/text_util.h"
+#include "foundation/base/format.h"
+#include "foundation/text/text_util.h"
 #include "transfer/gzip_sink.h"
 #include "transfer/url_tools.h"
 
@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kMaxErrorBody = 64 * 1024;
 constexpr int kMaxRedirects = 10;
 
-enum class EMethod { Get, Put };
+enum class TMethod { Get, Put };
 
 // TBoundedSink keeps the first bytes of a body and drops the rest.
 class TBoundedSink : public IByteSink {
@@ -178,7 +178,7 @@ std::string WithLineEnd(std::string text) {
 }
 
 void Prepare(THttpClient& client, const TConfiguration& settings, const THttpRequest& request,
-             EMethod method) {
+             TMethod method) {
   THttpSettings& http = client.Settings();
   std::vector<std::string> trusted = std::move(http.TrustedCaFiles);
   http = THttpSettings();
@@ -194,7 +194,7 @@ void Prepare(THttpClient& client, const TConfiguration& settings, const THttpReq
       http.CustomHeaders.push_back("Authorization: Basic " +
                                    Base64(request.User + ":" + request.Password));
   }
-  if (method == EMethod::Get)
+  if (method == TMethod::Get)
     for (std::string& line : ConditionalHeaders(request.Validators))
       http.CustomHeaders.push_back(std::move(line));
   for (const std::string& line : request.ExtraHeaders)
@@ -218,7 +218,7 @@ private:
 };
 
 THttpResult Run(THttpClient& client, const TConfiguration& settings, const THttpRequest& request,
-                EMethod method, IByteSink* sink, IByteSource* body, const THttpEvents& events) {
+                TMethod method, IByteSink* sink, IByteSource* body, const THttpEvents& events) {
   Prepare(client, settings, request, method);
   const std::optional<TProxyRoute> proxy = ProxyRouteFor(settings.HttpProxy(), request.Url, 80);
   THttpResult result;
@@ -238,7 +238,7 @@ THttpResult Run(THttpClient& client, const TConfiguration& settings, const THttp
   client.Events().OnBegin = [&](std::int64_t announced) {
     slow.emplace(client.Settings().ReadTimeoutSeconds);
     const THttpResponse& answer = client.LastResponse();
-    if (method == EMethod::Get && IsSuccess(StatusOf(answer.StatusLine)) && events.OnFileName)
+    if (method == TMethod::Get && IsSuccess(StatusOf(answer.StatusLine)) && events.OnFileName)
       if (const std::string disposition = answer.Header("Content-Disposition");
           !disposition.empty())
         if (const std::string name = FileNameFromContentDisposition(disposition); !name.empty())
@@ -255,7 +255,7 @@ THttpResult Run(THttpClient& client, const TConfiguration& settings, const THttp
 
   bool failed = false;
   try {
-    result.Response = method == EMethod::Get ? client.Get(request.Url, response)
+    result.Response = method == TMethod::Get ? client.Get(request.Url, response)
                                              : client.Put(request.Url, *body, &response);
     response.Finish();
   } catch (const ENetError& error) {
@@ -272,14 +272,14 @@ THttpResult Run(THttpClient& client, const TConfiguration& settings, const THttp
   result.RawBytes = response.Raw();
   result.ErrorBody = response.TakeErrorBody();
   const THttpResponse& answer = result.Response;
-  result.Log = (method == EMethod::Get ? "GET \"" : "PUT \"") + request.Url + "\"\r\n" +
+  result.Log = (method == TMethod::Get ? "GET \"" : "PUT \"") + request.Url + "\"\r\n" +
                WithLineEnd(HideCredentials(answer.RawRequestHeaders)) +
                WithLineEnd(answer.StatusLine) + WithLineEnd(answer.RawHeaders);
 
   const int status = failed ? StatusOf(answer.StatusLine) : answer.StatusCode;
   const std::int64_t announced = answer.ContentLength();
   if (status == 407 && proxy && !proxy->Login) {
-    result.Outcome = EHttpOutcome::Failed;
+    result.Outcome = THttpOutcome::Failed;
     result.ErrorText = result.ErrorDetail = "Proxy login required";
     result.NetError.reset();
     return result;
@@ -287,9 +287,9 @@ THttpResult Run(THttpClient& client, const TConfiguration& settings, const THttp
   // A body cut short is judged on the bytes as they came, before any decoding.
   // (A stop, a time-out or a size limit has its own message.)
   const bool cut = !result.NetError || result.NetError == TNetErrorKind::Protocol;
-  if (method == EMethod::Get && IsSuccess(status) && announced > 0 && result.RawBytes < announced &&
+  if (method == TMethod::Get && IsSuccess(status) && announced > 0 && result.RawBytes < announced &&
       cut) {
-    result.Outcome = EHttpOutcome::Failed;
+    result.Outcome = THttpOutcome::Failed;
     result.ErrorText = "Partial download. Try again.";
     result.ErrorDetail =
         Format("Content-Length: %lld; Downloaded-Length: %lld", static_cast<long long>(announced),
@@ -297,21 +297,21 @@ THttpResult Run(THttpClient& client, const TConfiguration& settings, const THttp
     return result;
   }
   if (failed) {
-    result.Outcome = EHttpOutcome::Failed;
+    result.Outcome = THttpOutcome::Failed;
     result.ErrorDetail = result.ErrorText;
     return result;
   }
   if (IsSuccess(status)) {
-    result.Outcome = EHttpOutcome::Ok;
+    result.Outcome = THttpOutcome::Ok;
     result.Validators = {answer.Header("ETag"), answer.Header("Last-Modified")};
   } else if (status == 304) {
-    result.Outcome = EHttpOutcome::NotModified;
+    result.Outcome = THttpOutcome::NotModified;
   } else if (status == 403 || status == 410) {
-    result.Outcome = EHttpOutcome::Gone;
+    result.Outcome = THttpOutcome::Gone;
     result.ErrorText = "Gone";
     result.ErrorDetail = result.ErrorBody;
   } else {
-    result.Outcome = EHttpOutcome::Failed;
+    result.Outcome = THttpOutcome::Failed;
     result.ErrorText = ReasonPhrase(answer.StatusLine);
     result.ErrorDetail = result.ErrorBody;
   }
@@ -322,12 +322,12 @@ THttpResult Run(THttpClient& client, const TConfiguration& settings, const THttp
 
 THttpResult HttpGet(THttpClient& client, const TConfiguration& settings,
                     const THttpRequest& request, IByteSink& sink, const THttpEvents& events) {
-  return Run(client, settings, request, EMethod::Get, &sink, nullptr, events);
+  return Run(client, settings, request, TMethod::Get, &sink, nullptr, events);
 }
 
 THttpResult HttpPut(THttpClient& client, const TConfiguration& settings,
                     const THttpRequest& request, IByteSource& body, const THttpEvents& events) {
-  return Run(client, settings, request, EMethod::Put, nullptr, &body, events);
+  return Run(client, settings, request, TMethod::Put, nullptr, &body, events);
 }
 
 TFetchResult FetchUrl(THttpClient& client, const TConfiguration& settings,
@@ -335,7 +335,7 @@ TFetchResult FetchUrl(THttpClient& client, const TConfiguration& settings,
   TFetchResult fetched;
   TAppendSink body(fetched.Body);
   static_cast<THttpResult&>(fetched) = HttpGet(client, settings, request, body, events);
-  if (fetched.Outcome != EHttpOutcome::Ok)
+  if (fetched.Outcome != THttpOutcome::Ok)
     fetched.Body.clear();
   return fetched;
 }

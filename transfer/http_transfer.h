@@ -14,14 +14,14 @@
 //   request.Validators = stored;
 //   request.ExtraHeaders = FeedDeltaHeaders(stored, *settings, 0);
 //   TFetchResult fetched = FetchUrl(client, *settings, request);
-//   if (fetched.Outcome == EHttpOutcome::Ok) Parse(fetched.Body);
+//   if (fetched.Outcome == THttpOutcome::Ok) Parse(fetched.Body);
 #pragma once
 
+#include "foundation/net/byte_stream.h"
+#include "foundation/net/http_client.h"
+#include "foundation/net/net_error.h"
 #include "settings/configuration.h"
 #include "transfer/http_conventions.h"
-#include "transfer/net/byte_stream.h"
-#include "transfer/net/http_client.h"
-#include "transfer/net/net_error.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,7 +56,7 @@ struct THttpEvents {
   std::function<void(const std::string& fileName)> OnFileName; // Content-Disposition
 };
 
-enum class EHttpOutcome {
+enum class THttpOutcome {
   Ok,          // a 2xx answer: the body went to the sink
   NotModified, // 304: the validators still hold; nothing went to the sink
   Gone,        // 403 or 410: the resource is gone for good
@@ -64,7 +64,7 @@ enum class EHttpOutcome {
 };
 
 struct THttpResult {
-  EHttpOutcome Outcome = EHttpOutcome::Failed;
+  THttpOutcome Outcome = THttpOutcome::Failed;
   THttpResponse Response;        // the last answer (status 0 when none came)
   std::string FinalUrl;          // the address after redirects
   bool MovedPermanently = false; // the last redirect was a 301

@@ -2,13 +2,13 @@
 // HTTP outcomes and the FTP session set-up shared by the download and upload jobs.
 #include "transfer/universal_job.h"
 
-#include "model/base/exception.h"
-#include "presentation/text/url_coding.h"
+#include "foundation/base/exception.h"
+#include "foundation/net/ftp_client.h"
+#include "foundation/net/http_client.h"
+#include "foundation/net/net_error.h"
+#include "foundation/text/url_coding.h"
 #include "settings/current_settings.h"
 #include "transfer/http_conventions.h"
-#include "transfer/net/ftp_client.h"
-#include "transfer/net/http_client.h"
-#include "transfer/net/net_error.h"
 
 #include <charconv>
 
@@ -60,7 +60,7 @@ TUniversalJob::TUniversalJob()
 
 TUniversalJob::~TUniversalJob() = default;
 
-EUrlScheme TUniversalJob::BeginItem(const std::string& url) {
+TUrlScheme TUniversalJob::BeginItem(const std::string& url) {
   fAborted = false;
   fAnnounced = -1;
   fSlowGuard.reset();
@@ -70,11 +70,11 @@ EUrlScheme TUniversalJob::BeginItem(const std::string& url) {
   NotModified = false;
   Gone = false;
   SuggestedFileName.clear();
-  EUrlScheme scheme = UrlSchemeOf(url);
-  if (scheme == EUrlScheme::File && !AllowLocalFiles)
-    scheme = EUrlScheme::Unknown;
+  TUrlScheme scheme = UrlSchemeOf(url);
+  if (scheme == TUrlScheme::File && !AllowLocalFiles)
+    scheme = TUrlScheme::Unknown;
   fScheme = scheme;
-  if (scheme == EUrlScheme::Unknown)
+  if (scheme == TUrlScheme::Unknown)
     Fail("Unknown Protocol", url);
   return scheme;
 }
@@ -82,10 +82,10 @@ EUrlScheme TUniversalJob::BeginItem(const std::string& url) {
 void TUniversalJob::AbortTransfer() {
   fAborted = true;
   switch (fScheme.load()) {
-  case EUrlScheme::Http:
+  case TUrlScheme::Http:
     fHttp->Stop();
     break;
-  case EUrlScheme::Ftp:
+  case TUrlScheme::Ftp:
     fFtp->Abort();
     break;
   default:
@@ -173,20 +173,20 @@ void TUniversalJob::FinishHttp(const THttpResult& result) {
   if (!result.ErrorBody.empty())
     Log(result.ErrorBody);
   switch (result.Outcome) {
-  case EHttpOutcome::Ok:
+  case THttpOutcome::Ok:
     ETag = result.Validators.ETag;
     LastModified = result.Validators.LastModified;
     Status("OK", "");
     return;
-  case EHttpOutcome::NotModified:
+  case THttpOutcome::NotModified:
     NotModified = true;
     Status("Not modified", "");
     return;
-  case EHttpOutcome::Gone:
+  case THttpOutcome::Gone:
     Gone = true;
     Error("Gone", result.ErrorDetail);
     return;
-  case EHttpOutcome::Failed:
+  case THttpOutcome::Failed:
     if (result.NetError == TNetErrorKind::Stopped)
       FailWith(ENetError(TNetErrorKind::Stopped, result.ErrorText));
     Fail(result.ErrorText, result.ErrorDetail);

@@ -65,7 +65,7 @@ public:
 protected:
   // BeginItem classifies an item's address and resets the per-item state; it reports and
   // throws "Unknown Protocol" for a scheme the job does not handle.
-  EUrlScheme BeginItem(const std::string& url);
+  TUrlScheme BeginItem(const std::string& url);
 
   // AbortTransfer stops the transfer of the current item, from any thread.
   void AbortTransfer() override;
@@ -113,7 +113,7 @@ private:
 
   std::unique_ptr<THttpClient> fHttp;
   std::unique_ptr<TFtpClient> fFtp;
-  std::atomic<EUrlScheme> fScheme{EUrlScheme::Unknown};
+  std::atomic<TUrlScheme> fScheme{TUrlScheme::Unknown};
   std::atomic<bool> fAborted{false};
   std::shared_ptr<const TConfiguration> fItemSettings;
   std::int64_t fAnnounced = -1;

@@ -2,10 +2,10 @@
 // and local files written beside the target and renamed over it.
 #include "transfer/upload_job.h"
 
-#include "model/base/atomic_file.h"
-#include "model/base/format.h"
-#include "transfer/net/ftp_client.h"
-#include "transfer/net/http_client.h"
+#include "foundation/base/atomic_file.h"
+#include "foundation/base/format.h"
+#include "foundation/net/ftp_client.h"
+#include "foundation/net/http_client.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,23 +21,23 @@ bool TUploadJob::AddUpload(const std::string& url, std::shared_ptr<IByteSource> 
 }
 
 void TUploadJob::ProcessItem(const TJobItem& item, IByteSink&) {
-  const EUrlScheme scheme = BeginItem(item.Url);
+  const TUrlScheme scheme = BeginItem(item.Url);
   if (!item.Object)
     Fail(Format("Nothing to send to %s", item.Url.c_str()), "");
   // AddUpload is the only way bodies are queued, so the object is an IByteSource.
   IByteSource& source = *std::static_pointer_cast<IByteSource>(item.Object);
   source.Rewind();
   switch (scheme) {
-  case EUrlScheme::File:
+  case TUrlScheme::File:
     WriteFile(item.Url, source);
     break;
-  case EUrlScheme::Http:
+  case TUrlScheme::Http:
     UploadHttp(item.Url, source);
     break;
-  case EUrlScheme::Ftp:
+  case TUrlScheme::Ftp:
     UploadFtp(item.Url, source);
     break;
-  case EUrlScheme::Unknown:
+  case TUrlScheme::Unknown:
     break; // BeginItem failed the item
   }
 }

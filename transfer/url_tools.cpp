@@ -2,10 +2,10 @@
 // decoded names to safe file names.
 #include "transfer/url_tools.h"
 
-#include "model/base/format.h"
-#include "presentation/text/text_util.h"
-#include "presentation/text/url_coding.h"
-#include "transfer/net/curl_url.h"
+#include "foundation/base/format.h"
+#include "foundation/net/curl_url.h"
+#include "foundation/text/text_util.h"
+#include "foundation/text/url_coding.h"
 
 #include <algorithm>
 #include <memory>
@@ -82,17 +82,17 @@ bool IsValidUrl(std::string_view url) {
          (!parts.Host.empty() || !parts.Path.empty());
 }
 
-EUrlScheme UrlSchemeOf(std::string_view url) {
+TUrlScheme UrlSchemeOf(std::string_view url) {
   TUrlParts parts;
   if (!SplitUrl(url, parts))
-    return EUrlScheme::Unknown;
+    return TUrlScheme::Unknown;
   if (parts.Scheme == "http" || parts.Scheme == "https")
-    return EUrlScheme::Http;
+    return TUrlScheme::Http;
   if (parts.Scheme == "ftp")
-    return EUrlScheme::Ftp;
+    return TUrlScheme::Ftp;
   if (parts.Scheme == "file")
-    return EUrlScheme::File;
-  return EUrlScheme::Unknown;
+    return TUrlScheme::File;
+  return TUrlScheme::Unknown;
 }
 
 std::string SafeFileName(std::string_view name) {

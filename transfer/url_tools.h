@@ -30,10 +30,10 @@ bool SplitUrl(std::string_view url, TUrlParts& parts);
 bool IsValidUrl(std::string_view url);
 
 // The kinds of address a transfer job handles.
-enum class EUrlScheme { Unknown, File, Http, Ftp };
+enum class TUrlScheme { Unknown, File, Http, Ftp };
 
 // UrlSchemeOf classifies an address by its cracked scheme: http and https are Http.
-EUrlScheme UrlSchemeOf(std::string_view url);
+TUrlScheme UrlSchemeOf(std::string_view url);
 
 // SafeFileName reduces a decoded name to one component that stays inside its folder: only
 // the text after the last "/" or "\" is kept, separators, control characters and

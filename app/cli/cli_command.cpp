@@ -1,7 +1,7 @@
 // app/cli/cli_command.cpp: the command table and the argument helpers commands share.
 #include "app/cli/cli_command.h"
 
-#include "model/base/exception.h"
+#include "foundation/base/exception.h"
 
 #include <algorithm>
 #include <cstring>

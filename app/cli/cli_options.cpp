@@ -3,8 +3,8 @@
 
 #include "app/cli/cli_command.h"
 
-#include "model/base/exception.h"
-#include "model/base/format.h"
+#include "foundation/base/exception.h"
+#include "foundation/base/format.h"
 
 namespace qs::cli {
 

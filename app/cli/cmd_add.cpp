@@ -5,9 +5,9 @@
 
 #include "feeds/news_feed_site.h"
 #include "feeds/opml.h"
-#include "model/base/exception.h"
+#include "foundation/base/exception.h"
+#include "foundation/text/text_util.h"
 #include "model/clock.h"
-#include "presentation/text/text_util.h"
 #include "storage/data_folder_session.h"
 #include "transfer/url_tools.h"
 
@@ -28,8 +28,8 @@ std::string FeedAddress(std::string url) {
   } else if (StartsWithNoCase(url, "feed:")) {
     url = url.substr(5);
   }
-  const EUrlScheme scheme = UrlSchemeOf(url);
-  if (!IsValidUrl(url) || (scheme != EUrlScheme::Http && scheme != EUrlScheme::File)) {
+  const TUrlScheme scheme = UrlSchemeOf(url);
+  if (!IsValidUrl(url) || (scheme != TUrlScheme::Http && scheme != TUrlScheme::File)) {
     throw Exception("\"" + url + "\" is no feed address (http, https or file)");
   }
   return url;

@@ -4,7 +4,7 @@
 
 #include "feeds/news_feed_site.h"
 #include "feeds/opml.h"
-#include "model/base/exception.h"
+#include "foundation/base/exception.h"
 #include "storage/data_folder_session.h"
 
 #include <filesystem>

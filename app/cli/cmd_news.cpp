@@ -5,8 +5,8 @@
 
 #include "app/cli/channel_lookup.h"
 
-#include "model/base/date_time.h"
-#include "model/base/format.h"
+#include "foundation/base/date_time.h"
+#include "foundation/base/format.h"
 #include "storage/data_folder_session.h"
 
 #include <nlohmann/json.hpp>

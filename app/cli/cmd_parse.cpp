@@ -9,8 +9,8 @@
 #include "app/cli/cli_command.h"
 
 #include "feeds/feed_document.h"
-#include "model/base/exception.h"
-#include "presentation/text/feed_date.h"
+#include "foundation/base/exception.h"
+#include "foundation/text/feed_date.h"
 
 #include <nlohmann/json.hpp>
 

@@ -9,9 +9,9 @@
 
 #include "feeds/feed_jobs.h"
 #include "feeds/news_feed_site.h"
-#include "model/base/exception.h"
-#include "model/base/format.h"
-#include "model/base/program_paths.h"
+#include "foundation/base/exception.h"
+#include "foundation/base/format.h"
+#include "foundation/base/program_paths.h"
 #include "model/clock.h"
 #include "model/message_loop.h"
 #include "model/model_options.h"

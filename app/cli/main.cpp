@@ -3,7 +3,7 @@
 #include "app/cli/cli_options.h"
 
 #include "feeds/news_feed_site.h"
-#include "model/base/exception.h"
+#include "foundation/base/exception.h"
 #include "qs_version.h"
 
 #include <iostream>

@@ -5,8 +5,8 @@
 // number of repairs was made.
 #include "feeds/feed_document.h"
 #include "feeds/xml_loader.h"
-#include "model/base/exception.h"
-#include "model/base/unicode.h"
+#include "foundation/base/exception.h"
+#include "foundation/base/unicode.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // Each input is decoded three ways: skipped value by value; read value by value with the
 // typed read that suits each tag (objects, collections and texts included); and read as a
 // collection whose re-written form must read back and re-write to the same bytes.
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 //
 // A parser either returns a date or raises the program's Exception; FeedDateParse never
 // raises. A parsed date written back in its own format must parse to the same value.
-#include "model/base/exception.h"
-#include "presentation/text/feed_date.h"
+#include "foundation/base/exception.h"
+#include "foundation/text/feed_date.h"
 
 #include <cmath>
 #include <cstddef>

@@ -3,9 +3,9 @@
 // HtmlToText and NormalizeHtmlTags must finish on anything; TextToHtml of plain text and
 // of an article marked up by the program must let no tag of the input through, and a
 // link's address must never close its attribute early.
-#include "presentation/text/article_markup.h"
-#include "presentation/text/html_normalizer.h"
-#include "presentation/text/html_text.h"
+#include "foundation/text/article_markup.h"
+#include "foundation/text/html_normalizer.h"
+#include "foundation/text/html_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -25,7 +25,7 @@ struct TElement {
 
 TEST_F(AtomParserTest, Atom10ChannelAndEntries) {
   const TParsedFeed feed = ParseFixtureFeed("atom10_entry.xml", "http://example.com/feeds/atom");
-  EXPECT_EQ(feed.Format, EFeedFormat::Atom10);
+  EXPECT_EQ(feed.Format, TFeedFormat::Atom10);
   const TNewsFeedSite& channel = *feed.Channel;
   EXPECT_EQ(channel.Title, "a &lt; b");
   EXPECT_EQ(channel.Description, "<i>sub</i>");
@@ -127,7 +127,7 @@ TEST_F(AtomParserTest, Atom03ContentConstructs) {
 
 TEST_F(AtomParserTest, Atom03ChannelAndEntries) {
   const TParsedFeed feed = ParseFixtureFeed("atom03_entry.xml", "http://example.org/feed");
-  EXPECT_EQ(feed.Format, EFeedFormat::Atom03);
+  EXPECT_EQ(feed.Format, TFeedFormat::Atom03);
   const TNewsFeedSite& channel = *feed.Channel;
   EXPECT_EQ(channel.Title, "Old <i>Atom</i>");
   EXPECT_EQ(channel.Link, "http://example.org/");

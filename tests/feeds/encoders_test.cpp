@@ -2,7 +2,7 @@
 // tables generated from glibc.
 #include "feeds/encoders.h"
 
-#include "model/base/program_paths.h"
+#include "foundation/base/program_paths.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 // repaired and unusable documents, and the channel's status after a failure.
 #include "feeds/feed_document.h"
 
-#include "model/base/exception.h"
+#include "foundation/base/exception.h"
 #include "model/node_factory.h"
 #include "tests/feeds/feed_test_support.h"
 #include "tests/support/fixtures.h"
@@ -28,18 +28,18 @@ std::string ParseError(std::string_view bytes) {
 TEST_F(FeedDocumentTest, RecognisesEachRoot) {
   struct Case {
     std::string xml;
-    EFeedFormat format;
+    TFeedFormat format;
   };
   const Case cases[] = {
-      {"<rss/>", EFeedFormat::Rss},
-      {"<RSS/>", EFeedFormat::Rss},
-      {"<rss xmlns='http://purl.org/rss/1.0/'/>", EFeedFormat::Rss},
-      {"<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'/>", EFeedFormat::Rdf},
-      {"<feed xmlns='http://purl.org/atom/ns#'/>", EFeedFormat::Atom03},
-      {"<feed xmlns='http://example.com/newformat#'/>", EFeedFormat::Atom03},
-      {"<Feed xmlns='http://www.w3.org/2005/Atom'/>", EFeedFormat::Atom10},
-      {"<BackSlash/>", EFeedFormat::Backslash},
-      {"<Redirect/>", EFeedFormat::Redirect},
+      {"<rss/>", TFeedFormat::Rss},
+      {"<RSS/>", TFeedFormat::Rss},
+      {"<rss xmlns='http://purl.org/rss/1.0/'/>", TFeedFormat::Rss},
+      {"<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'/>", TFeedFormat::Rdf},
+      {"<feed xmlns='http://purl.org/atom/ns#'/>", TFeedFormat::Atom03},
+      {"<feed xmlns='http://example.com/newformat#'/>", TFeedFormat::Atom03},
+      {"<Feed xmlns='http://www.w3.org/2005/Atom'/>", TFeedFormat::Atom10},
+      {"<BackSlash/>", TFeedFormat::Backslash},
+      {"<Redirect/>", TFeedFormat::Redirect},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xml);
@@ -61,7 +61,7 @@ TEST_F(FeedDocumentTest, UnknownRootsAreRefused) {
 
 TEST_F(FeedDocumentTest, RedirectGivesTheNewAddress) {
   const TParsedFeed moved = ParseFixtureFeed("redirect.xml", "http://example.org/old.xml");
-  EXPECT_EQ(moved.Format, EFeedFormat::Redirect);
+  EXPECT_EQ(moved.Format, TFeedFormat::Redirect);
   EXPECT_TRUE(moved.Channel->Redirected);
   EXPECT_EQ(moved.Channel->Url, "http://example.org/new-feed.xml");
   EXPECT_TRUE(ItemsOf(moved).empty());
@@ -73,7 +73,7 @@ TEST_F(FeedDocumentTest, RedirectGivesTheNewAddress) {
 
 TEST_F(FeedDocumentTest, BackslashStories) {
   const TParsedFeed feed = ParseFixtureFeed("backslash.xml");
-  EXPECT_EQ(feed.Format, EFeedFormat::Backslash);
+  EXPECT_EQ(feed.Format, TFeedFormat::Backslash);
   const auto items = ItemsOf(feed);
   ASSERT_EQ(items.size(), 2u);
   const TNewsItem& story = *items[0];
@@ -113,7 +113,7 @@ TEST_F(FeedDocumentTest, UnusableDocumentsSayWhy) {
 TEST_F(FeedDocumentTest, EmptyBodyParsesNothing) {
   TNewsFeedSite channel;
   channel.FixupCount = 3;
-  EXPECT_EQ(ParseFeedDocument(channel, ""), EFeedFormat::None);
+  EXPECT_EQ(ParseFeedDocument(channel, ""), TFeedFormat::None);
   EXPECT_EQ(channel.FixupCount, 0);
   EXPECT_EQ(channel.News().Count(), 0u);
 }

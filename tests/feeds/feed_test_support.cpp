@@ -1,8 +1,8 @@
 // tests/feeds/feed_test_support.cpp: shared helpers of the feed parser tests.
 #include "tests/feeds/feed_test_support.h"
 
-#include "model/base/date_time.h"
-#include "presentation/text/feed_date.h"
+#include "foundation/base/date_time.h"
+#include "foundation/text/feed_date.h"
 #include "tests/support/fixtures.h"
 
 #include <string>

@@ -4,13 +4,13 @@
 #include "feeds/opml.h"
 
 #include "feeds/news_feed_site.h"
-#include "model/base/exception.h"
+#include "foundation/base/exception.h"
+#include "foundation/text/feed_date.h"
 #include "model/clock.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "model/node_factory.h"
 #include "model/site.h"
-#include "presentation/text/feed_date.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -128,7 +128,7 @@ TEST_F(OpmlTest, FullExportOfANestedFolderImportsAsTheSameTree) {
   const auto file = fTemp.Path() / "tree.opml";
   ExportOpml(source, file, true);
   TFolder copy;
-  const TOpmlImportResult result = ImportOpml(copy, file, EOpmlImportMode::Mirror);
+  const TOpmlImportResult result = ImportOpml(copy, file, TOpmlImportMode::Mirror);
 
   EXPECT_EQ(Describe(copy), Describe(source));
   EXPECT_EQ(result.Folders, 3);
@@ -238,13 +238,13 @@ TEST_F(OpmlTest, GuidsInUseAreDroppedUnlessImportingAMirror) {
                            "</body></opml>";
 
   struct Case {
-    EOpmlImportMode mode;
+    TOpmlImportMode mode;
     std::vector<TGuid> guids;
     int dropped;
   };
   const Case cases[] = {
-      {EOpmlImportMode::Subscribe, {TGuid(), TGuid(), freeGuid, repeatedGuid, TGuid()}, 3},
-      {EOpmlImportMode::Mirror, {liveGuid, deletedGuid, freeGuid, repeatedGuid, TGuid()}, 1},
+      {TOpmlImportMode::Subscribe, {TGuid(), TGuid(), freeGuid, repeatedGuid, TGuid()}, 3},
+      {TOpmlImportMode::Mirror, {liveGuid, deletedGuid, freeGuid, repeatedGuid, TGuid()}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));

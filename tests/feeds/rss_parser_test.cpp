@@ -59,7 +59,7 @@ TEST_F(RssParserTest, Rss2ItemKeepsEnclosureAndCategoryDomain) {
 
 TEST_F(RssParserTest, NetscapeRdfIsRead) {
   const TParsedFeed feed = ParseFixtureFeed("rdf09_netscape.rdf");
-  EXPECT_EQ(feed.Format, EFeedFormat::Rdf);
+  EXPECT_EQ(feed.Format, TFeedFormat::Rdf);
   EXPECT_EQ(feed.Channel->Title, "Old Netscape channel");
   const auto items = ItemsOf(feed);
   ASSERT_EQ(items.size(), 1u);

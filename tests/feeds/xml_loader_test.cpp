@@ -2,7 +2,7 @@
 // pages, unrepairable errors and the fresh copy.
 #include "feeds/xml_loader.h"
 
-#include "model/base/exception.h"
+#include "foundation/base/exception.h"
 
 #include <gtest/gtest.h>
 

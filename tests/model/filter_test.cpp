@@ -1,11 +1,11 @@
 // Tests of filter conditions: every field code and operator as one table, blocks and
 // short-circuits, the scope of a filter, and the stored forms of conditions and filters.
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 #include "model/clock.h"
 #include "model/filter.h"
 #include "model/model_roots.h"
 #include "model/news_container.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 #include "tests/model/model_test_support.h"
 
 #include <gtest/gtest.h>

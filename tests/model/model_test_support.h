@@ -2,7 +2,7 @@
 // notifier that records messages, a filter made from a function, and item builders.
 #pragma once
 
-#include "model/base/notifier.h"
+#include "foundation/base/notifier.h"
 #include "model/news_filter.h"
 #include "model/news_item.h"
 #include "model/node_item.h"

@@ -1,12 +1,12 @@
 // Tests of news actions on arrival: what each action does to an item, the fixed order of
 // the container's, its folders' and the smart folders' actions in AddNews, the messages
 // sent, and the old FLAGS bits.
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 #include "model/arrival_actions.h"
 #include "model/clock.h"
 #include "model/model_roots.h"
 #include "model/smart_folder.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 #include "tests/model/model_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Tests of the duplicate test, merging fetched items, reply threading and the news list's
 // removal and notification rules.
-#include "model/base/crc32.h"
+#include "foundation/base/crc32.h"
 #include "model/clock.h"
 #include "model/model_roots.h"
 #include "model/news_container.h"
 #include "tests/model/model_test_support.h"
 
-#include "model/base/format.h"
+#include "foundation/base/format.h"
 
 #include <gtest/gtest.h>
 

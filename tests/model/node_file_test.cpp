@@ -1,10 +1,10 @@
 // Tests of the stored forms: node files of channels with their news, the password and
 // retention values, old keys, damaged and truncated files, and tree lists with unknown kinds.
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 #include "model/feed_list.h"
 #include "model/model_roots.h"
 #include "model/node_factory.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 #include "tests/model/model_test_support.h"
 #include "tests/support/temp_dir.h"
 

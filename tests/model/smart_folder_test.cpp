@@ -2,6 +2,7 @@
 // of old search channels, day-change refreshes, and the "My Views" defaults against an
 // independent evaluation after a random run of arrivals, changes and deletions, also with an
 // update thread adding news while the views are rebuilt.
+#include "foundation/filer/qs_writer.h"
 #include "model/arrival_actions.h"
 #include "model/clock.h"
 #include "model/model_roots.h"
@@ -9,7 +10,6 @@
 #include "model/recycler.h"
 #include "model/retention.h"
 #include "model/smart_folder.h"
-#include "storage/filer/qs_writer.h"
 #include "tests/model/model_test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // back, and the first-start proxy, all driven by the table in settings/preferences.def.
 #include "settings/configuration.h"
 
-#include "model/base/exception.h"
+#include "foundation/base/exception.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 

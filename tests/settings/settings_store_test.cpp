@@ -2,7 +2,7 @@
 // saving that never loses a file it could not read.
 #include "settings/settings_store.h"
 
-#include "model/base/exception.h"
+#include "foundation/base/exception.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

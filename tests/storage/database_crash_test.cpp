@@ -3,7 +3,7 @@
 // killed at random moments while it saves.
 #include "storage/database.h"
 
-#include "model/base/atomic_file.h"
+#include "foundation/base/atomic_file.h"
 #include "tests/storage/database_test_support.h"
 #include "tests/support/temp_dir.h"
 

@@ -3,9 +3,9 @@
 // tree-only loads, and exports and imports.
 #include "storage/database.h"
 
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 #include "model/node_factory.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 #include "tests/storage/database_test_support.h"
 #include "tests/support/temp_dir.h"
 

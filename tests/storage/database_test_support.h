@@ -2,10 +2,10 @@
 // database tests, and the stored bytes of a node for comparing round trips.
 #pragma once
 
+#include "foundation/filer/qs_writer.h"
 #include "model/feed_list.h"
 #include "model/folder.h"
 #include "model/news_container.h"
-#include "storage/filer/qs_writer.h"
 
 #include <memory>
 #include <string>

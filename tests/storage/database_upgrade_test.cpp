@@ -4,10 +4,10 @@
 #include "storage/data_folder.h"
 #include "storage/database.h"
 
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 #include "model/node_factory.h"
 #include "model/smart_folder.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

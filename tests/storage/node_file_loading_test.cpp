@@ -4,9 +4,9 @@
 // tree order and on the calling thread.
 #include "storage/database.h"
 
+#include "foundation/filer/qs_reader.h"
+#include "foundation/filer/qs_writer.h"
 #include "model/node_factory.h"
-#include "storage/filer/qs_reader.h"
-#include "storage/filer/qs_writer.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

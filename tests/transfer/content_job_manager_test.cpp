@@ -102,7 +102,7 @@ TEST(ContentJobManagerTest, RunsAtMostMaxThreadsAndStartsWaitingJobsInOrder) {
     manager.Enqueue(job.get());
   EXPECT_EQ(manager.RunningCount(), 10);
   EXPECT_EQ(manager.WaitingCount(), 2);
-  EXPECT_EQ(jobs[10]->State(), EJobState::Waiting);
+  EXPECT_EQ(jobs[10]->State(), TJobState::Waiting);
 
   // Enqueueing a waiting or running job again changes nothing.
   manager.Enqueue(jobs[11].get());
@@ -113,7 +113,7 @@ TEST(ContentJobManagerTest, RunsAtMostMaxThreadsAndStartsWaitingJobsInOrder) {
   ASSERT_TRUE(Eventually([&] { return manager.RunningCount() == 0; }));
   for (auto& job : jobs) {
     EXPECT_EQ(job->Processed(), std::vector<std::string>{"block"});
-    EXPECT_EQ(job->State(), EJobState::Idle);
+    EXPECT_EQ(job->State(), TJobState::Idle);
     EXPECT_TRUE(Eventually([&] { return job->Finished == 1; }));
   }
 }
@@ -151,7 +151,7 @@ TEST(ContentJobManagerTest, AFailingItemDoesNotStopTheNextOne) {
   EXPECT_EQ(itemErrors, std::vector<std::string>{"fail"});
   EXPECT_EQ(job->Processed(), std::vector<std::string>{"good"});
   EXPECT_EQ(delivered, "good");
-  EXPECT_EQ(job->State(), EJobState::Idle);
+  EXPECT_EQ(job->State(), TJobState::Idle);
 }
 
 TEST(ContentJobManagerTest, CancelDropsAWaitingJobAndStopsARunningOne) {

@@ -2,8 +2,8 @@
 // broken and truncated data, and a bomb stopped at the cap.
 #include "transfer/gzip_sink.h"
 
+#include "foundation/net/net_error.h"
 #include "tests/transfer/transfer_test_support.h"
-#include "transfer/net/net_error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

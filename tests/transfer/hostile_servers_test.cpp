@@ -75,7 +75,7 @@ TEST(HostileServersTest, TricklingAndStallingServersHitTheTimeOut) {
   for (const auto& c : cases) {
     TRawHttpServer server(c.Handler);
     const TTimedFetch fetched = TimedFetch(server.Url("/feed"));
-    EXPECT_EQ(fetched.Result.Outcome, EHttpOutcome::Failed) << c.Name;
+    EXPECT_EQ(fetched.Result.Outcome, THttpOutcome::Failed) << c.Name;
     EXPECT_THAT(fetched.Result.ErrorText, HasSubstr(c.Message)) << c.Name;
     EXPECT_LT(fetched.Took, kDeadline) << c.Name;
     EXPECT_EQ(fetched.Result.Body, "") << c.Name;
@@ -100,7 +100,7 @@ TEST(HostileServersTest, BodyShorterThanItsLengthIsAPartialDownload) {
     TRawHttpServer server(
         [&](TRawConnection& connection, const std::string&) { connection.Send(c.Answer); });
     const TTimedFetch fetched = TimedFetch(server.Url("/feed"));
-    EXPECT_EQ(fetched.Result.Outcome, EHttpOutcome::Failed) << c.Name;
+    EXPECT_EQ(fetched.Result.Outcome, THttpOutcome::Failed) << c.Name;
     EXPECT_EQ(fetched.Result.ErrorText, "Partial download. Try again.") << c.Name;
     const std::int64_t announced = c.Received == 400 ? 1000 : c.Received + 50;
     EXPECT_EQ(fetched.Result.ErrorDetail, "Content-Length: " + std::to_string(announced) +

@@ -2,9 +2,9 @@
 // bypass masks, time-outs, conditional and delta headers, status texts.
 #include "transfer/http_conventions.h"
 
-#include "transfer/net/ftp_client.h"
-#include "transfer/net/http_client.h"
-#include "transfer/net/net_error.h"
+#include "foundation/net/ftp_client.h"
+#include "foundation/net/http_client.h"
+#include "foundation/net/net_error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -44,14 +44,14 @@ TEST_F(HttpTransferTest, ValidatorsComeBackAndA304IsNotModified) {
     response.set_content("<rss/>", "application/rss+xml");
   });
   const TFetchResult first = Fetch(Request("/feed.xml"));
-  ASSERT_EQ(first.Outcome, EHttpOutcome::Ok) << first.ErrorText;
+  ASSERT_EQ(first.Outcome, THttpOutcome::Ok) << first.ErrorText;
   EXPECT_EQ(first.Body, "<rss/>");
   EXPECT_EQ(first.Validators, (TValidators{"\"v1\"", "Sat, 01 Jun 2024 10:00:00 GMT"}));
 
   THttpRequest again = Request("/feed.xml");
   again.Validators = first.Validators;
   const TFetchResult second = Fetch(again);
-  EXPECT_EQ(second.Outcome, EHttpOutcome::NotModified);
+  EXPECT_EQ(second.Outcome, THttpOutcome::NotModified);
   EXPECT_EQ(second.Body, "");
 
   const auto requests = fServer.RequestsFor("/feed.xml");
@@ -72,7 +72,7 @@ TEST_F(HttpTransferTest, DeltaRequestHeadersAndA226Answer) {
   request.Validators = {"\"v1\"", ""};
   request.ExtraHeaders = FeedDeltaHeaders(request.Validators, *fSettings, 50);
   const TFetchResult fetched = Fetch(request);
-  EXPECT_EQ(fetched.Outcome, EHttpOutcome::Ok);
+  EXPECT_EQ(fetched.Outcome, THttpOutcome::Ok);
   EXPECT_EQ(fetched.Body, "<rss>delta</rss>");
   const auto sent = fServer.RequestsFor("/feed.xml").at(0);
   EXPECT_EQ(sent.Header("A-IM"), "feed, f-range");
@@ -85,7 +85,7 @@ TEST_F(HttpTransferTest, GzipIsDecodedOnlyWhenItWasOffered) {
   fServer.Serve("/gz", 200, test::Gzip(text), "application/octet-stream",
                 {{"Content-Encoding", "gzip"}});
   const TFetchResult decoded = Fetch(Request("/gz"));
-  ASSERT_EQ(decoded.Outcome, EHttpOutcome::Ok) << decoded.ErrorText;
+  ASSERT_EQ(decoded.Outcome, THttpOutcome::Ok) << decoded.ErrorText;
   EXPECT_EQ(decoded.Body, text);
   EXPECT_EQ(decoded.RawBytes, static_cast<std::int64_t>(test::Gzip(text).size()));
 
@@ -102,14 +102,14 @@ TEST_F(HttpTransferTest, BrokenGzipAndBombsFail) {
   fServer.Serve("/bomb", 200, test::GzipBomb(64 << 20), "application/octet-stream",
                 {{"Content-Encoding", "gzip"}});
   const TFetchResult broken = Fetch(Request("/broken"));
-  EXPECT_EQ(broken.Outcome, EHttpOutcome::Failed);
+  EXPECT_EQ(broken.Outcome, THttpOutcome::Failed);
   EXPECT_EQ(broken.ErrorText, "Not a gzip");
   EXPECT_EQ(broken.Body, "");
 
   THttpRequest bomb = Request("/bomb");
   bomb.MaxDecodedSize = 1 << 20;
   const TFetchResult exploded = Fetch(bomb);
-  EXPECT_EQ(exploded.Outcome, EHttpOutcome::Failed);
+  EXPECT_EQ(exploded.Outcome, THttpOutcome::Failed);
   EXPECT_EQ(exploded.NetError, TNetErrorKind::TooLarge);
   EXPECT_EQ(exploded.ErrorText, "The unpacked data exceeds the size limit of 1048576 bytes");
 }
@@ -140,12 +140,12 @@ TEST_F(HttpTransferTest, TenHopsAreFollowedElevenFailAndFileIsNeverATarget) {
   fServer.Serve("/hop11", 200, "end", "text/plain");
   EXPECT_EQ(Fetch(Request("/hop1")).Body, "end");
   const TFetchResult tooMany = Fetch(Request("/hop0"));
-  EXPECT_EQ(tooMany.Outcome, EHttpOutcome::Failed);
+  EXPECT_EQ(tooMany.Outcome, THttpOutcome::Failed);
   EXPECT_EQ(tooMany.NetError, TNetErrorKind::Redirect);
 
   fServer.Redirect("/local", 302, "file:///etc/passwd");
   const TFetchResult local = Fetch(Request("/local"));
-  EXPECT_EQ(local.Outcome, EHttpOutcome::Failed);
+  EXPECT_EQ(local.Outcome, THttpOutcome::Failed);
   EXPECT_THAT(local.ErrorText, HasSubstr("not allowed"));
   EXPECT_EQ(local.Body, "");
 }
@@ -158,12 +158,12 @@ TEST_F(HttpTransferTest, BasicAndDigestNeedBothCredentials) {
     request.User = "reader";
     request.Password = "s3cret";
     const TFetchResult fetched = Fetch(request);
-    EXPECT_EQ(fetched.Outcome, EHttpOutcome::Ok) << path << ": " << fetched.ErrorText;
+    EXPECT_EQ(fetched.Outcome, THttpOutcome::Ok) << path << ": " << fetched.ErrorText;
     EXPECT_THAT(fetched.Body, HasSubstr("body"));
 
     request.Password.clear(); // a user without a password is not tried
     const TFetchResult refused = Fetch(request);
-    EXPECT_EQ(refused.Outcome, EHttpOutcome::Failed);
+    EXPECT_EQ(refused.Outcome, THttpOutcome::Failed);
     EXPECT_EQ(refused.ErrorText, "Unauthorized");
     EXPECT_EQ(refused.ErrorDetail, "login required");
     EXPECT_FALSE(fServer.RequestsFor(path).back().HasHeader("Authorization"));
@@ -175,11 +175,11 @@ TEST_F(HttpTransferTest, ErrorAnswersGiveTheirReasonAndGoneIsSeparate) {
   fServer.Serve("/gone", 410, "gone for good", "text/plain");
   fServer.Serve("/forbidden", 403, "", "text/plain");
   const TFetchResult missing = Fetch(Request("/missing"));
-  EXPECT_EQ(missing.Outcome, EHttpOutcome::Failed);
+  EXPECT_EQ(missing.Outcome, THttpOutcome::Failed);
   EXPECT_EQ(missing.ErrorText, "Not Found");
   EXPECT_EQ(missing.ErrorDetail, "<html>no such feed</html>");
   EXPECT_EQ(missing.Body, ""); // an error page is no feed
-  EXPECT_EQ(Fetch(Request("/gone")).Outcome, EHttpOutcome::Gone);
+  EXPECT_EQ(Fetch(Request("/gone")).Outcome, THttpOutcome::Gone);
   EXPECT_EQ(Fetch(Request("/forbidden")).ErrorText, "Gone");
 }
 
@@ -196,7 +196,7 @@ TEST_F(HttpTransferTest, LogShowsTheExchangeButHidesCredentials) {
 
   // A failure before any answer still logs the request line.
   const TFetchResult refused = Fetch({"http://127.0.0.1:1/feed"});
-  EXPECT_EQ(refused.Outcome, EHttpOutcome::Failed);
+  EXPECT_EQ(refused.Outcome, THttpOutcome::Failed);
   EXPECT_THAT(refused.Log, HasSubstr("GET \"http://127.0.0.1:1/feed\""));
   EXPECT_EQ(Fetch({"gopher://example.org/"}).ErrorText, "Unknown Protocol");
 }
@@ -218,7 +218,7 @@ TEST_F(HttpTransferTest, ProxyLoginAndBypassMasks) {
   fSettings->SetHttpProxy(record);
 
   const TFetchResult refused = Fetch({target});
-  EXPECT_EQ(refused.Outcome, EHttpOutcome::Failed);
+  EXPECT_EQ(refused.Outcome, THttpOutcome::Failed);
   EXPECT_EQ(refused.ErrorText, "Proxy login required");
 
   record.Login = true;
@@ -248,7 +248,7 @@ TEST_F(HttpTransferTest, PutSendsBasicAtOnceAndJudgesTheAnswer) {
   request.Password = "p";
   request.PreemptiveBasic = true;
   const THttpResult put = HttpPut(fClient, *fSettings, request, source);
-  EXPECT_EQ(put.Outcome, EHttpOutcome::Ok) << put.ErrorText;
+  EXPECT_EQ(put.Outcome, THttpOutcome::Ok) << put.ErrorText;
   EXPECT_EQ(stored, body);
   EXPECT_EQ(fServer.RequestsFor("/dav/sync.xml").size(), 1u); // no challenge round trip
   EXPECT_THAT(put.Log, HasSubstr("PUT \""));
@@ -256,7 +256,7 @@ TEST_F(HttpTransferTest, PutSendsBasicAtOnceAndJudgesTheAnswer) {
 
   request.Url = fServer.Url("/dav/locked.xml");
   source.Rewind();
-  EXPECT_EQ(HttpPut(fClient, *fSettings, request, source).Outcome, EHttpOutcome::Gone);
+  EXPECT_EQ(HttpPut(fClient, *fSettings, request, source).Outcome, THttpOutcome::Gone);
 }
 
 } // namespace

@@ -28,15 +28,15 @@ TEST(UrlToolsTest, ValidityAndSchemes) {
   const struct {
     const char* Url;
     bool Valid;
-    EUrlScheme Scheme;
+    TUrlScheme Scheme;
   } cases[] = {
-      {"http://example.org/feed.xml", true, EUrlScheme::Http},
-      {"HTTPS://example.org", true, EUrlScheme::Http},
-      {"ftp://example.org/pub/x", true, EUrlScheme::Ftp},
-      {"file:///home/u/feed.xml", true, EUrlScheme::File},
-      {"gopher://example.org/1", true, EUrlScheme::Unknown},
-      {"example.org/feed.xml", false, EUrlScheme::Unknown},
-      {"", false, EUrlScheme::Unknown},
+      {"http://example.org/feed.xml", true, TUrlScheme::Http},
+      {"HTTPS://example.org", true, TUrlScheme::Http},
+      {"ftp://example.org/pub/x", true, TUrlScheme::Ftp},
+      {"file:///home/u/feed.xml", true, TUrlScheme::File},
+      {"gopher://example.org/1", true, TUrlScheme::Unknown},
+      {"example.org/feed.xml", false, TUrlScheme::Unknown},
+      {"", false, TUrlScheme::Unknown},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsValidUrl(c.Url), c.Valid) << c.Url;
