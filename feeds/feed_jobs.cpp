@@ -216,6 +216,12 @@ void TWFWCommentRSSContentJob::ProcessItem(const TJobItem& item, IByteSink&) {
         watched->CommentFeedUrl = url;
       }
       Log(body.Data() + "\r\n\r\n");
+      if (body.Data().find_first_not_of(" \t\r\n") == std::string::npos) {
+        // An answer without a document is no news of "no comments": the validators stay, so
+        // that the next refresh asks again.
+        Error("Empty document", "The server answered without a document.");
+        break;
+      }
       Status("Parsing...", "");
       scratch->Url = url;
       ParseFeedDocument(*scratch, body.Data());

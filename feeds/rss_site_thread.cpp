@@ -39,6 +39,14 @@ public:
   void Write(std::string_view) override { throw TBodyReached(); }
 };
 
+constexpr const char* kEmptyDocument = "Empty document";
+constexpr const char* kRedirectWithoutTarget = "Redirect document without a target address";
+
+// IsBlank: the body holds nothing but white space.
+bool IsBlank(std::string_view body) {
+  return body.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 bool IsPermanentRedirect(int status) {
   return status == 301 || status == 308;
 }
@@ -231,10 +239,14 @@ bool TRSSSiteThread::FetchLoop(TNewsFeedSite& scratch) {
       return true;
     }
     if (scratch.Url.empty()) {
-      // The feed is gone for good.
+      // The feed says it is gone for good: checking stops, and the update fails without
+      // touching what the channel holds.
       site.Schedule.Check = false;
       site.InheritSchedule = false;
-      return true;
+      site.SetStatusText(kRedirectWithoutTarget,
+                         "The feed's redirect document names no new address; automatic "
+                         "checking of this channel is switched off.");
+      throw Exception(kRedirectWithoutTarget);
     }
     if (followed + 1 >= kMaxRedirectDocuments) {
       site.SetStatusText("Too many redirects", scratch.Url);
@@ -280,6 +292,7 @@ bool TRSSSiteThread::FetchFeed(const std::string& url, const std::string& label,
   TValidators received;
   bool http = false;
   int status = 200;
+  std::string statusLine;
   if (url.starts_with(kFileScheme)) {
     body = ReadLocalFeed(url);
   } else {
@@ -341,7 +354,17 @@ bool TRSSSiteThread::FetchFeed(const std::string& url, const std::string& label,
     }
     body = std::move(fetched.Body);
     received = fetched.Validators;
+    statusLine = fetched.Response.StatusLine;
     http = true;
+  }
+  if (IsBlank(body)) {
+    // Nothing to parse is a failure, not an empty feed: the channel keeps its properties
+    // and news, and the validators of a body that held nothing are not taken.
+    site.SetStatusText(kEmptyDocument,
+                       http ? "The server answered \"" + statusLine + "\" without a document."
+                            : std::string("The file is empty."));
+    site.NotifyRepaint();
+    throw Exception(kEmptyDocument);
   }
   site.SetStatusText("Parsing...");
   site.NotifyRepaint();
@@ -362,7 +385,9 @@ bool TRSSSiteThread::FetchFeed(const std::string& url, const std::string& label,
   }
   site.SetStatusText("OK");
   site.NotifyRepaint();
-  if (http) {
+  // A redirect document's validators are not the feed's: the next request must fetch
+  // whatever the new address (or the old one, for a document that names none) holds.
+  if (http && format != TFeedFormat::Redirect) {
     site.LastModified = received.LastModified;
     site.ETag = received.ETag;
   }

@@ -14,9 +14,13 @@
 //   unsupported scheme                 "Unknown Protocol"               "Unknown Protocol"
 //   short body                         "Partial download. Try again."   the two lengths
 //   unusable document                  the parse message                the parse message
+//   empty or blank body                "Empty document"                 the status line
+//   redirect document naming no target "Redirect document without a     why checking is off
+//                                       target address" (checking off)
 //   redirect documents without end     "Too many redirects"             the last address
 //   stopped by the user                "Stopped" (after "Stopping")     cleared
 //   success                            "OK"                             cleared
+// A failed update leaves the channel's properties, news and validators as they were.
 #pragma once
 
 #include "feeds/news_feed_site.h"

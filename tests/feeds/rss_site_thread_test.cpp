@@ -346,13 +346,72 @@ TEST_F(FeedUpdateTest, KeepingOnlyTheLatestFeedReplacesTheNewsButNotWithNothing)
 
   feed.Set("", "\"3\"");
   Update({site});
+  EXPECT_EQ(site->UpdateState(), TUpdateState::Error);
   EXPECT_EQ(Titles(*site), (std::vector<std::string>{"C", "A"}));
   feed.Set("<html><head></head><body>maintenance</body></html>", "\"4\"");
   Update({site});
   EXPECT_EQ(site->UpdateState(), TUpdateState::Error);
   EXPECT_EQ(Titles(*site), (std::vector<std::string>{"C", "A"}));
-  // Validators change only with a document that parsed.
-  EXPECT_EQ(site->ETag, "\"3\"");
+  // Validators change only with a document that parsed: neither the empty body's nor the
+  // HTML page's were taken.
+  EXPECT_EQ(site->ETag, "\"2\"");
+}
+
+// A feed that answers with nothing usable fails the update with a clear message and leaves
+// the channel as the last good document made it: its properties, schedule hints, news and
+// validators.
+TEST_F(FeedUpdateTest, EmptyAnswersFailWithoutWipingTheChannel) {
+  struct TCase {
+    std::string Name;
+    std::string Body;
+    std::string Status;
+    bool CheckOff;
+  };
+  const std::string good =
+      "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Kept</title>"
+      "<link>http://example.invalid/kept</link><description>Kept description</description>"
+      "<ttl>90</ttl><image><url>http://example.invalid/logo.png</url><title>Logo</title>"
+      "<link>http://example.invalid/</link></image>"
+      "<item><guid>k</guid><title>Kept item</title></item></channel></rss>";
+  const std::vector<TCase> cases = {
+      {"empty", "", "Empty document", false},
+      {"blank", " \r\n\t ", "Empty document", false},
+      {"redirect", "<redirect><newLocation> </newLocation></redirect>",
+       "Redirect document without a target address", true},
+      {"redirect-element-missing", "<redirect/>", "Redirect document without a target address",
+       true},
+  };
+  TFixedClock clock(EncodeDateTime({2024, 3, 4, 12, 0, 0, 0}));
+  SetModelClock(&clock);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScriptedFeed feed;
+    feed.Set(good, "\"good\"");
+    const std::string path = "/" + c.Name + ".xml";
+    fServer.Handle(path, feed.Handler());
+    TNewsFeedSite* site = Subscribe(path);
+    site->InheritSchedule = false;
+    site->Schedule.Check = true;
+    Update({site});
+    ASSERT_EQ(site->StatusText(), "OK");
+
+    feed.Set(c.Body, "\"bad\"");
+    clock.Advance(0.1); // past the feed's time to live
+    Update({site});
+    EXPECT_EQ(site->UpdateState(), TUpdateState::Error);
+    EXPECT_EQ(site->StatusText(), c.Status);
+    EXPECT_FALSE(site->StatusTextEx().empty());
+    EXPECT_EQ(site->NewCount, 0);
+    EXPECT_EQ(site->Title, "Kept");
+    EXPECT_EQ(site->Link, "http://example.invalid/kept");
+    EXPECT_EQ(site->Description, "Kept description");
+    EXPECT_EQ(site->ImageUrl, "http://example.invalid/logo.png");
+    EXPECT_EQ(site->ImageTitle, "Logo");
+    EXPECT_EQ(site->Schedule.Ttl, 90);
+    EXPECT_EQ(Titles(*site), std::vector<std::string>{"Kept item"});
+    EXPECT_EQ(site->ETag, "\"good\"");
+    EXPECT_EQ(site->Schedule.Check, !c.CheckOff);
+  }
 }
 
 TEST_F(FeedUpdateTest, ABrokenFeedIsRepairedAndCounted) {
