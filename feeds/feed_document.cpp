@@ -96,8 +96,8 @@ TFeedFormat ParseFeedDocument(TNewsFeedSite& channel, std::string_view bytes,
     return TFeedFormat::None;
   try {
     TXmlDocument doc;
-    channel.FixupCount =
-        LoadXmlDocument(doc, bytes, {.ResolveExternals = options.ResolveExternals});
+    channel.FixupCount = LoadXmlDocument(
+        doc, bytes, {.ResolveExternals = options.ResolveExternals, .Charset = options.Charset});
     return ParseLoaded(doc, channel);
   } catch (const Exception& e) {
     channel.SetStatusText(e.Message(), e.Message());

@@ -12,6 +12,7 @@
 #include "feeds/news_feed_site.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace qs {
@@ -24,6 +25,8 @@ const char* FeedFormatName(TFeedFormat format);
 struct TFeedParseOptions {
   // ResolveExternals is handed to LoadXmlDocument (the network is never used).
   bool ResolveExternals = false;
+  // Charset is the charset of the HTTP Content-Type, used when the document names none.
+  std::string Charset;
 };
 
 // ParseFeedDocument parses bytes into the scratch channel, whose Url is the address the

@@ -293,6 +293,7 @@ bool TRSSSiteThread::FetchFeed(const std::string& url, const std::string& label,
   bool http = false;
   int status = 200;
   std::string statusLine;
+  TFeedParseOptions parseOptions;
   if (url.starts_with(kFileScheme)) {
     body = ReadLocalFeed(url);
   } else {
@@ -355,6 +356,8 @@ bool TRSSSiteThread::FetchFeed(const std::string& url, const std::string& label,
     body = std::move(fetched.Body);
     received = fetched.Validators;
     statusLine = fetched.Response.StatusLine;
+    // The document's own declaration wins; the header's charset serves one that has none.
+    parseOptions.Charset = ContentTypeCharset(fetched.Response.Header("Content-Type"));
     http = true;
   }
   if (IsBlank(body)) {
@@ -370,7 +373,7 @@ bool TRSSSiteThread::FetchFeed(const std::string& url, const std::string& label,
   site.NotifyRepaint();
   TFeedFormat format = TFeedFormat::None;
   try {
-    format = ParseFeedDocument(scratch, body);
+    format = ParseFeedDocument(scratch, body, parseOptions);
   } catch (const Exception& error) {
     site.SetStatusText(error.Message(), scratch.StatusTextEx());
     throw;

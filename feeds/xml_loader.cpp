@@ -5,16 +5,20 @@
 // units, so that a repair never splits a character.
 #include "feeds/xml_loader.h"
 
+#include "feeds/encoders.h"
 #include "foundation/base/ansi_code_page.h"
 #include "foundation/base/exception.h"
 #include "foundation/base/format.h"
 #include "foundation/base/unicode.h"
 #include "foundation/text/text_util.h"
 
+#include <libxml/encoding.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <initializer_list>
 #include <type_traits>
 
 namespace qs {
@@ -151,6 +155,182 @@ bool RepairAsciiDeclaration(std::u16string&) {
   return false; // UTF-16 text names no single-byte encoding that matters
 }
 
+// --- The document's encoding ----------------------------------------------------------
+//
+// The parser takes the encoding from the byte-order mark and the XML declaration. A document
+// that names none is given one here, before the first load: the charset the transport named
+// (the HTTP Content-Type), written into its declaration; without that, bytes that are not
+// UTF-8 are read as the 8-bit code page as a whole, which counts as one repair.
+
+constexpr std::string_view kBlanks = " \t\r\n";
+
+std::string NormalisedCharset(std::string_view charset) {
+  std::string name = LowerAscii(Trim(charset));
+  if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') &&
+      name.back() == name.front())
+    name = name.substr(1, name.size() - 2);
+  return name;
+}
+
+// IsEncodingName: the name may stand in an XML declaration ([A-Za-z][A-Za-z0-9._-]*).
+bool IsEncodingName(std::string_view name) {
+  if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])))
+    return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+  });
+}
+
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The names under which the web sends the 8-bit code page (Latin-1 is read as its superset,
+// as browsers do), and those of plain ASCII, which says nothing about bytes above 0x7F.
+bool IsCodePageName(std::string_view name) {
+  return IsOneOf(name, {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1",
+                        "iso_8859-1", "latin1", "l1", "cp819", "ibm819"});
+}
+
+bool IsAsciiName(std::string_view name) {
+  return IsOneOf(name, {"us-ascii", "ascii", "ansi_x3.4-1968", "iso646-us", "us"});
+}
+
+// TDeclarationPlace is where the XML declaration lies in byte text.
+struct TDeclarationPlace {
+  size_t Open = std::string_view::npos;  // "<?xml"
+  size_t Close = std::string_view::npos; // "?>"
+  bool Found() const { return Close != std::string_view::npos; }
+};
+
+// FindDeclaration finds the declaration at the start of the text, after the white space
+// that scripts print before it.
+TDeclarationPlace FindDeclaration(std::string_view text) {
+  TDeclarationPlace place;
+  const size_t open = text.find_first_not_of(kBlanks);
+  if (open == std::string_view::npos || text.compare(open, 5, "<?xml") != 0 ||
+      open + 5 >= text.size() || kBlanks.find(text[open + 5]) == std::string_view::npos)
+    return place;
+  const size_t close = text.find("?>", open);
+  if (close == std::string_view::npos)
+    return place;
+  place.Open = open;
+  place.Close = close;
+  return place;
+}
+
+// PseudoAttributeEnd is the index just past the closing quote of `name`'s value inside the
+// declaration; npos when the declaration has no such pseudo-attribute.
+size_t PseudoAttributeEnd(std::string_view text, const TDeclarationPlace& place,
+                          std::string_view name) {
+  const std::string_view declaration = text.substr(0, place.Close);
+  for (size_t at = declaration.find(name, place.Open); at != std::string_view::npos;
+       at = declaration.find(name, at + 1)) {
+    if (kBlanks.find(declaration[at - 1]) == std::string_view::npos)
+      continue;
+    size_t i = declaration.find_first_not_of(kBlanks, at + name.size());
+    if (i == std::string_view::npos || declaration[i] != '=')
+      continue;
+    i = declaration.find_first_not_of(kBlanks, i + 1);
+    if (i == std::string_view::npos || (declaration[i] != '"' && declaration[i] != '\''))
+      continue;
+    const size_t end = declaration.find(declaration[i], i + 1);
+    return end == std::string_view::npos ? end : end + 1;
+  }
+  return std::string_view::npos;
+}
+
+// NamesItsEncoding: a byte-order mark, the zero bytes of UTF-16 or UTF-32 (which the parser
+// recognises by themselves) or an encoding in the declaration.
+bool NamesItsEncoding(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE") ||
+      text.starts_with("\xFE\xFF"))
+    return true;
+  if (text.size() >= 2 && (text[0] == '\0' || text[1] == '\0'))
+    return true;
+  const TDeclarationPlace place = FindDeclaration(text);
+  return place.Found() && PseudoAttributeEnd(text, place, "encoding") != std::string_view::npos;
+}
+
+// WithDeclaredEncoding writes the encoding into the declaration (after its version), or
+// puts a declaration naming it in front of a document that has none.
+std::string WithDeclaredEncoding(std::string_view text, std::string_view name) {
+  const std::string attribute = " encoding=\"" + std::string(name) + "\"";
+  const TDeclarationPlace place = FindDeclaration(text);
+  if (!place.Found())
+    return "<?xml version=\"1.0\"" + attribute + "?>" + std::string(text);
+  const size_t versionEnd = PseudoAttributeEnd(text, place, "version");
+  if (versionEnd == std::string_view::npos)
+    return std::string(text); // a broken declaration: the load reports it
+  std::string declared(text);
+  declared.insert(versionEnd, attribute);
+  return declared;
+}
+
+// ParserKnowsEncoding: the XML parser (with iconv) can decode the charset.
+bool ParserKnowsEncoding(const std::string& name) {
+  xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name.c_str());
+  if (handler == nullptr)
+    return false;
+  xmlCharEncCloseFunc(handler);
+  return true;
+}
+
+// TableEncoderFor is the code-page encoder loaded from the Codepages folder that the
+// charset names, or null.
+const TEncoder* TableEncoderFor(std::string_view name) {
+  const TEncoder& encoder = FindEncoder(name);
+  if (!encoder.Matches(name) || dynamic_cast<const TNoneEncoder*>(&encoder) != nullptr ||
+      dynamic_cast<const TUTF8Encoder*>(&encoder) != nullptr)
+    return nullptr;
+  return &encoder;
+}
+
+// MostlyUtf8: more of the bytes above 0x7F form UTF-8 characters than not. A UTF-8 feed
+// with a few stray code-page bytes is mended byte by byte; a code-page feed is decoded whole.
+bool MostlyUtf8(std::string_view text) {
+  size_t characters = 0;
+  size_t stray = 0;
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    const char32_t c = DecodeUtf8(text, i);
+    if (c == kReplacementChar && text.compare(start, 3, "\xEF\xBF\xBD") != 0)
+      ++stray;
+    else
+      ++characters;
+    if (i == start)
+      ++i;
+  }
+  return characters > stray;
+}
+
+// WithEncoding returns the text the parser is to load: the original, or one whose encoding
+// has been made explicit or converted to UTF-8. `repairs` counts a guessed encoding.
+std::string WithEncoding(std::string_view text, std::string_view transportCharset, int& repairs) {
+  if (NamesItsEncoding(text))
+    return std::string(text);
+  const std::string charset = NormalisedCharset(transportCharset);
+  if (charset == "utf-8" || charset == "utf8")
+    return std::string(text);
+  if (IsCodePageName(charset))
+    return AnsiToUtf8(text);
+  if (!charset.empty() && !IsAsciiName(charset) && IsEncodingName(charset)) {
+    if (ParserKnowsEncoding(charset))
+      return WithDeclaredEncoding(text, charset);
+    if (const TEncoder* encoder = TableEncoderFor(charset))
+      return encoder->Decode(text);
+  }
+  // No usable name: UTF-8 when the bytes are UTF-8, else the 8-bit code page.
+  if (IsValidUtf8(text) || MostlyUtf8(text))
+    return std::string(text);
+  ++repairs;
+  return AnsiToUtf8(text);
+}
+
 template <typename TString> bool Repair(TString& text, TXmlParseKind kind, size_t position) {
   switch (kind) {
   case TXmlParseKind::UndefinedEntity:
@@ -277,17 +457,20 @@ bool LooksLikeHtml(std::string_view text) {
          FindNoCase(text, "<frameset") != std::string_view::npos;
 }
 
-int LoadXmlDocument(TXmlDocument& target, std::string_view text, const TXmlLoaderOptions& options) {
-  if (text.empty())
+int LoadXmlDocument(TXmlDocument& target, std::string_view bytes,
+                    const TXmlLoaderOptions& options) {
+  if (bytes.empty())
     return 0;
   const TXmlLoadOptions loadOptions{.ResolveExternals = options.ResolveExternals};
   int repairs = 0;
+  const std::string prepared = WithEncoding(bytes, options.Charset, repairs);
+  const std::string_view text = prepared;
   if (!target.Load(text, loadOptions)) {
     if (LooksLikeHtml(text))
       throw Exception("This is HTML document, not a XML document.");
     if (!options.Repair)
       throw Exception(target.ParseError().Reason);
-    repairs = RunRepairLoop(target, text, loadOptions);
+    repairs += RunRepairLoop(target, text, loadOptions);
   }
   if (options.FreshCopy)
     DropDocumentType(target);

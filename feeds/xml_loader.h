@@ -40,11 +40,17 @@ struct TXmlLoaderOptions {
   bool Repair = true;
   // FreshCopy leaves the target without the document's type declaration, entities expanded.
   bool FreshCopy = true;
+  // Charset is the charset the transport named (the HTTP Content-Type's), used when the
+  // document names no encoding of its own; empty when none was named.
+  std::string Charset;
 };
 
-// LoadXmlDocument parses text (raw bytes; the encoding comes from the byte-order mark and
-// the XML declaration) into target and returns the number of repairs made. An empty text
-// leaves target as it is and returns 0. Raises qs::Exception with:
+// LoadXmlDocument parses text (raw bytes) into target and returns the number of repairs
+// made. The encoding comes from the byte-order mark or the XML declaration; a document that
+// names none is read in options.Charset when the parser or a loaded code-page encoder knows
+// it (Latin-1 and Windows-1252 as the 8-bit code page), else as UTF-8 when its bytes are
+// (mostly) UTF-8, else as the 8-bit code page as a whole, which counts as one repair. An
+// empty text leaves target as it is and returns 0. Raises qs::Exception with:
 //   "This is HTML document, not a XML document."  the text failed to load and looks like HTML
 //   "Too many errors"                            more than kMaxXmlRepairs repairs were needed
 //   "Parsing error %u in line %d, position %d : %s"  an error that cannot be repaired (the

@@ -142,6 +142,25 @@ std::vector<std::string> FeedDeltaHeaders(const TValidators& validators,
   return {"A-IM: feed, f-range", Format("F-range: entries=1-%d", entryLimit)};
 }
 
+std::string ContentTypeCharset(std::string_view contentType) {
+  // Parameters follow the media type, each "; name=value", the value possibly quoted.
+  for (size_t semicolon = contentType.find(';'); semicolon != std::string_view::npos;) {
+    const size_t next = contentType.find(';', semicolon + 1);
+    const std::string_view parameter = contentType.substr(
+        semicolon + 1, next == std::string_view::npos ? next : next - semicolon - 1);
+    semicolon = next;
+    const size_t equals = parameter.find('=');
+    if (equals == std::string_view::npos ||
+        LowerAscii(Trim(parameter.substr(0, equals))) != "charset")
+      continue;
+    std::string_view value = Trim(parameter.substr(equals + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = Trim(value.substr(1, value.size() - 2));
+    return LowerAscii(value);
+  }
+  return {};
+}
+
 std::string ReasonPhrase(std::string_view statusLine) {
   const size_t first = statusLine.find(' ');
   const size_t second = first == std::string_view::npos ? first : statusLine.find(' ', first + 1);

@@ -90,6 +90,10 @@ std::vector<std::string> FeedDeltaHeaders(const TValidators& validators,
 // "Not Found"), or the whole line when it has none.
 std::string ReasonPhrase(std::string_view statusLine);
 
+// ContentTypeCharset is the charset parameter of a Content-Type value, unquoted and in
+// lower case ("text/xml; Charset=\"KOI8-R\"" gives "koi8-r"); empty when there is none.
+std::string ContentTypeCharset(std::string_view contentType);
+
 // TSlowTransferGuard fails a transfer that trickles: fewer than MinBytes in a whole read
 // time-out. The clients fail only when nothing at all arrives for that long, so a server
 // that drips a byte now and then would otherwise hold a transfer for ever.

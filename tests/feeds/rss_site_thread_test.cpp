@@ -1,9 +1,11 @@
 // End-to-end tests of the feed channel's update cycle against a loopback server: the
 // scheduler starts real update threads, which fetch, parse, apply retention and merge, and
 // report through the headless message loop as the window would.
+#include "feeds/encoders.h"
 #include "feeds/feed_jobs.h"
 #include "feeds/news_feed_site.h"
 #include "feeds/rss_site_thread.h"
+#include "foundation/base/program_paths.h"
 #include "model/clock.h"
 #include "model/message_loop.h"
 #include "model/model_options.h"
@@ -412,6 +414,75 @@ TEST_F(FeedUpdateTest, EmptyAnswersFailWithoutWipingTheChannel) {
     EXPECT_EQ(site->ETag, "\"good\"");
     EXPECT_EQ(site->Schedule.Check, !c.CheckOff);
   }
+}
+
+// Feeds in the code pages the web still sends are read whether the document names its
+// encoding or only the HTTP header does, and whether or not the program's code-page tables
+// were loaded (the parser decodes these itself).
+TEST_F(FeedUpdateTest, FeedsInWebCodePagesDeclaredInTheDocumentOrTheHeader) {
+  struct TCase {
+    std::string Charset;
+    std::string Bytes; // the title in that charset
+    std::string Utf8;
+  };
+  const std::vector<TCase> cases = {
+      {"KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4", "Привет"},
+      {"EUC-JP", "\xC6\xFC\xCB\xDC\xB8\xEC", "日本語"},
+      {"EUC-KR", "\xC7\xD1\xB1\xB9\xBE\xEE", "한국어"},
+      {"TIS-620", "\xC0\xD2\xC9\xD2\xE4\xB7\xC2", "ภาษาไทย"},
+      {"windows-1255", "\xF9\xEC\xE5\xED", "שלום"},
+      {"GB2312", "\xD6\xD0\xCE\xC4", "中文"},
+  };
+  const auto feed = [](const std::string& declaration, const std::string& title) {
+    return declaration + "<rss version=\"2.0\"><channel><title>" + title +
+           "</title><link>http://example.invalid/</link><item><guid>1</guid><title>" + title +
+           "</title></item></channel></rss>";
+  };
+  test::TempDir noTables;
+  for (const bool tables : {false, true}) {
+    LoadEncoders(tables ? ProgramDataFolder() / "Codepages" : noTables.Path() / "none");
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Charset + (tables ? " with code-page tables" : " without code-page tables"));
+      const std::string name = c.Charset + (tables ? "-tables" : "");
+      // In the document: a header naming another charset does not override it.
+      fServer.Serve("/doc-" + name + ".xml", 200,
+                    feed("<?xml version=\"1.0\" encoding=\"" + c.Charset + "\"?>", c.Bytes),
+                    "text/xml; charset=iso-8859-1");
+      // Only in the header, with and without a declaration that names no encoding.
+      fServer.Serve("/header-" + name + ".xml", 200, feed("", c.Bytes),
+                    "application/rss+xml; charset=" + c.Charset);
+      fServer.Serve("/bare-" + name + ".xml", 200, feed("<?xml version=\"1.0\"?>\n", c.Bytes),
+                    "text/xml; charset=\"" + c.Charset + "\"");
+      for (const std::string kind : {"doc", "header", "bare"}) {
+        SCOPED_TRACE(kind);
+        TNewsFeedSite* site = Subscribe("/" + kind + "-" + name + ".xml");
+        Update({site});
+        EXPECT_EQ(site->StatusText(), "OK");
+        EXPECT_EQ(site->Title, c.Utf8);
+        EXPECT_EQ(Titles(*site), std::vector<std::string>{c.Utf8});
+        EXPECT_EQ(site->FixupCount, 0);
+      }
+    }
+  }
+  LoadEncoders(noTables.Path() / "none");
+}
+
+// A feed that names no encoding anywhere and is not UTF-8 is read as the 8-bit code page as a
+// whole: one repair, whatever the number of accented letters.
+TEST_F(FeedUpdateTest, AnUndeclaredLatinFeedIsReadWholeAsTheCodePage) {
+  std::string title;
+  std::string expected;
+  for (int i = 0; i < 150; ++i) {
+    title += "\xE9";
+    expected += "é";
+  }
+  fServer.Serve("/latin.xml", 200, Rss({{"a", "caf\xE9 \x93quoted\x94"}}, title), "text/xml");
+  TNewsFeedSite* site = Subscribe("/latin.xml");
+  Update({site});
+  EXPECT_EQ(site->StatusText(), "OK");
+  EXPECT_EQ(site->FixupCount, 1);
+  EXPECT_EQ(site->Title, expected);
+  EXPECT_EQ(Titles(*site), std::vector<std::string>{"café “quoted”"});
 }
 
 TEST_F(FeedUpdateTest, ABrokenFeedIsRepairedAndCounted) {

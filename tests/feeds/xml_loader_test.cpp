@@ -70,6 +70,58 @@ TEST(XmlLoaderTest, RepairsEachKindAndKeepsTheText) {
   }
 }
 
+// A document that names no encoding is read in the transport's charset when there is one;
+// without one, bytes that are not UTF-8 are read as the 8-bit code page as a whole (one
+// repair), so a Latin-1 feed does not run into the repair limit letter by letter.
+TEST(XmlLoaderTest, DocumentsThatNameNoEncoding) {
+  std::string manyAccents;
+  for (int i = 0; i < 150; ++i)
+    manyAccents += "\xE9";
+  std::string manyAccentsUtf8;
+  for (int i = 0; i < 150; ++i)
+    manyAccentsUtf8 += "\xC3\xA9";
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::string charset;
+    int repairs;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Latin-1 letters without a declaration", "<a>" + manyAccents + "</a>", "", 1,
+       manyAccentsUtf8},
+      {"Latin-1 letters, declaration without encoding",
+       "<?xml version=\"1.0\" standalone=\"yes\"?><a>" + manyAccents + " \x93q\x94</a>", "", 1,
+       manyAccentsUtf8 + " \xE2\x80\x9Cq\xE2\x80\x9D"},
+      {"UTF-8 text with one stray code-page byte", "<a>caf\xC3\xA9 na\xC3\xAFve 1990 \x96 2000</a>",
+       "", 1, "caf\xC3\xA9 na\xC3\xAFve 1990 \xE2\x80\x93 2000"},
+      {"Latin-1 named by the transport", "<a>caf\xE9 \x80</a>", "ISO-8859-1", 0,
+       "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"UTF-8 named by the transport, Latin-1 written", "<a>\xE9t\xE9</a>", "utf-8", 2,
+       "\xC3\xA9t\xC3\xA9"},
+      {"US-ASCII named by the transport, Latin-1 written", "<a>\xE9t\xE9</a>", "us-ascii", 1,
+       "\xC3\xA9t\xC3\xA9"},
+      {"a charset nobody knows", "<a>caf\xC3\xA9</a>", "x-no-such-charset", 0, "caf\xC3\xA9"},
+      {"a charset that is no name", "<a>caf\xC3\xA9</a>", "koi8-r\"?><evil/", 0, "caf\xC3\xA9"},
+      {"the declaration wins over the transport",
+       "<?xml version='1.0' encoding='KOI8-R'?><a>\xF0\xD2\xC9\xD7\xC5\xD4</a>", "windows-1255", 0,
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+      {"the transport's charset goes into the declaration",
+       "<?xml version='1.0' standalone='yes'?><a>\xF0\xD2\xC9\xD7\xC5\xD4</a>", "koi8-r", 0,
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+      {"a byte-order mark wins over the transport", "\xEF\xBB\xBF<a>caf\xC3\xA9</a>", "koi8-r", 0,
+       "caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TXmlDocument doc;
+    int repairs = -1;
+    ASSERT_NO_THROW(repairs = LoadXmlDocument(doc, c.xml, {.Charset = c.charset}));
+    EXPECT_EQ(repairs, c.repairs);
+    EXPECT_EQ(doc.DocumentElement().Text(), c.text);
+  }
+}
+
 TEST(XmlLoaderTest, AttributeKeepsItsAddressAfterRepair) {
   TXmlDocument doc;
   EXPECT_EQ(LoadXmlDocument(doc, "<a href=\"http://x/?a=1&b=2&amp;c=3\"/>"), 1);

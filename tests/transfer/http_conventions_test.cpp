@@ -123,6 +123,21 @@ TEST(HttpConventionsTest, StatusTexts) {
   EXPECT_EQ(SizeStatusText(1536000), "1500.0 Kb");
 }
 
+TEST(HttpConventionsTest, CharsetOfAContentType) {
+  struct TCase {
+    const char* contentType;
+    const char* charset;
+  };
+  for (const TCase c :
+       {TCase{"text/xml; charset=KOI8-R", "koi8-r"},
+        TCase{"application/rss+xml;Charset=\"EUC-JP\"", "euc-jp"},
+        TCase{"text/xml; q=1 ; charset = windows-1255 ; x=y", "windows-1255"},
+        TCase{"text/xml", ""}, TCase{"", ""}, TCase{"text/xml; notcharset=utf-8", ""}}) {
+    SCOPED_TRACE(c.contentType);
+    EXPECT_EQ(ContentTypeCharset(c.contentType), c.charset);
+  }
+}
+
 TEST(HttpConventionsTest, SlowTransferGuardFailsATrickleOnly) {
   TSlowTransferGuard guard(1);
   guard.Check(10); // within the first window nothing is judged
