@@ -542,14 +542,26 @@ void TNodeItem::SaveNodeFile(bool full) {
   if (!FullyLoaded && std::filesystem::exists(NodeFilePath(), missing)) {
     return;
   }
-  WithStoragePrompt(NodeFilePath(), [&] {
-    TQSWriter writer;
-    writer.WriteListBegin();
-    WriteProperties(writer, true);
-    writer.WriteListEnd();
-    WriteFileAtomically(NodeFilePath(), writer.Data());
-    SetModified(false);
-  });
+  // The flag is cleared before the properties are taken, so that a change made on another
+  // thread while the file is written leaves the node modified for the next save.
+  SetModified(false);
+  bool written = false;
+  try {
+    WithStoragePrompt(NodeFilePath(), [&] {
+      TQSWriter writer;
+      writer.WriteListBegin();
+      WriteProperties(writer, true);
+      writer.WriteListEnd();
+      WriteFileAtomically(NodeFilePath(), writer.Data());
+      written = true;
+    });
+  } catch (...) {
+    SetModified(true);
+    throw;
+  }
+  if (!written) {
+    SetModified(true); // the user gave up on the file: it is still to be saved
+  }
 }
 
 void TNodeItem::LoadNodeFile(bool full) {

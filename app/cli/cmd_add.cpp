@@ -2,13 +2,14 @@
 // each address becomes a feed channel in a folder of the Channels tree, and the data folder
 // is saved. Nothing is fetched; "update" does that.
 #include "app/cli/cli_command.h"
+#include "app/cli/cli_session.h"
 
 #include "feeds/news_feed_site.h"
 #include "feeds/opml.h"
 #include "foundation/base/exception.h"
 #include "foundation/text/text_util.h"
 #include "model/clock.h"
-#include "storage/data_folder_session.h"
+#include "storage/database.h"
 #include "transfer/url_tools.h"
 
 #include <filesystem>
@@ -64,10 +65,8 @@ int AddCommand(TCliContext& context, std::vector<std::string> args) {
   for (const std::string& arg : args) {
     urls.push_back(FeedAddress(arg));
   }
-  RegisterFeedNodeClasses();
-  auto database = OpenUnattended(context.Options.DataFolder, [&](const std::string& line) {
-    context.Err << "quillstream-cli: " << line << "\n";
-  });
+  TCliSession session(context, TSessionAccess::ReadWrite);
+  TDatabase& database = session->Database();
   TFolder* folder = FindFolder(Roots().Channels(), folderPath);
   if (folder == nullptr) {
     throw Exception("No folder \"" + folderPath + "\" in Channels");
@@ -100,10 +99,10 @@ int AddCommand(TCliContext& context, std::vector<std::string> args) {
   }
   for (TNewsFeedSite* site : added) {
     site->SetModified(true);
-    database->SaveNodeFile(*site);
+    database.SaveNodeFile(*site);
   }
-  database->SaveDatabase(Roots().Channels(), database->DatabaseFileOf(Roots().Channels()), false,
-                         false);
+  database.SaveDatabase(Roots().Channels(), database.DatabaseFileOf(Roots().Channels()), false,
+                        false);
   for (const TNewsFeedSite* site : added) {
     context.Out << "Added " << site->Name << " " << site->Guid.ToString() << " to "
                 << (folder->Path().empty() ? "\\" + folder->Name

@@ -1,11 +1,11 @@
 // app/cli/cmd_export_opml.cpp: "export-opml", which writes a folder of the Channels tree (the
 // whole tree by default) as an OPML file.
 #include "app/cli/cli_command.h"
+#include "app/cli/cli_session.h"
 
 #include "feeds/news_feed_site.h"
 #include "feeds/opml.h"
 #include "foundation/base/exception.h"
-#include "storage/data_folder_session.h"
 
 #include <filesystem>
 #include <ostream>
@@ -22,10 +22,7 @@ int ExportOpmlCommand(TCliContext& context, std::vector<std::string> args) {
   if (args.size() != 1) {
     throw Exception("export-opml takes one file");
   }
-  RegisterFeedNodeClasses();
-  auto database = OpenUnattended(context.Options.DataFolder, [&](const std::string& line) {
-    context.Err << "quillstream-cli: " << line << "\n";
-  });
+  TCliSession session(context, TSessionAccess::ReadOnly);
   const TFolder* folder = FindFolder(Roots().Channels(), folderPath);
   if (folder == nullptr) {
     throw Exception("No folder \"" + folderPath + "\" in Channels");

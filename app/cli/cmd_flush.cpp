@@ -1,8 +1,9 @@
 // app/cli/cmd_flush.cpp: "flush", which writes every tree file and node file of the data
 // folder again, as the program's "Flush To Disk" does.
 #include "app/cli/cli_command.h"
+#include "app/cli/cli_session.h"
 
-#include "storage/data_folder_session.h"
+#include "storage/database.h"
 
 #include <ostream>
 
@@ -16,12 +17,11 @@ int Flush(TCliContext& context, std::vector<std::string> args) {
   if (!args.empty()) {
     throw Exception("flush takes no arguments");
   }
-  auto database = OpenUnattended(context.Options.DataFolder, [&](const std::string& line) {
-    context.Err << "quillstream-cli: " << line << "\n";
-  });
+  TCliSession session(context, TSessionAccess::ReadWrite);
+  TDatabase& database = session->Database();
   context.Err << "Saving channels and folders...\n";
-  database->FlushToDisk(true);
-  context.Out << "Saved " << database->DataFolder().string() << "\n";
+  database.FlushToDisk(true);
+  context.Out << "Saved " << database.DataFolder().string() << "\n";
   return 0;
 }
 

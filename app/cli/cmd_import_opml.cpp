@@ -1,11 +1,12 @@
 // app/cli/cmd_import_opml.cpp: "import-opml", which reads an OPML file into a new folder named
 // after the file, placed in a folder of the Channels tree, and saves the data folder.
 #include "app/cli/cli_command.h"
+#include "app/cli/cli_session.h"
 
 #include "feeds/news_feed_site.h"
 #include "feeds/opml.h"
 #include "foundation/base/exception.h"
-#include "storage/data_folder_session.h"
+#include "storage/database.h"
 
 #include <filesystem>
 #include <memory>
@@ -23,10 +24,8 @@ int ImportOpmlCommand(TCliContext& context, std::vector<std::string> args) {
     throw Exception("import-opml takes one file");
   }
   const std::filesystem::path file = args[0];
-  RegisterFeedNodeClasses();
-  auto database = OpenUnattended(context.Options.DataFolder, [&](const std::string& line) {
-    context.Err << "quillstream-cli: " << line << "\n";
-  });
+  TCliSession session(context, TSessionAccess::ReadWrite);
+  TDatabase& database = session->Database();
   TFolder* parent = FindFolder(Roots().Channels(), folderPath);
   if (parent == nullptr) {
     throw Exception("No folder \"" + folderPath + "\" in Channels");
@@ -37,7 +36,7 @@ int ImportOpmlCommand(TCliContext& context, std::vector<std::string> args) {
   const TOpmlImportResult result = ImportOpml(*folder, file);
   TFolder& added = *parent->Children().Add(std::move(folder));
   context.Err << "Saving channels and folders...\n";
-  database->FlushToDisk(true);
+  database.FlushToDisk(true);
 
   context.Out << "Imported " << result.Channels << " channels and " << result.Folders
               << " folders into " << added.Path() << "\\" << added.Name << "\n";

@@ -1,10 +1,10 @@
 // app/cli/cmd_list.cpp: "list", the channel trees of the data folder with their kinds,
 // addresses and counts, indented by depth (or as JSON).
 #include "app/cli/cli_command.h"
+#include "app/cli/cli_session.h"
 
 #include "model/feed_list.h"
 #include "model/site.h"
-#include "storage/data_folder_session.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,9 +60,7 @@ int List(TCliContext& context, std::vector<std::string> args) {
   if (!args.empty()) {
     throw Exception("list takes no arguments");
   }
-  auto database = OpenUnattended(context.Options.DataFolder, [&](const std::string& line) {
-    context.Err << "quillstream-cli: " << line << "\n";
-  });
+  TCliSession session(context, TSessionAccess::ReadOnly);
   nlohmann::json roots = nlohmann::json::array();
   Roots().ForEachRoot(root_set::kAll, [&](TFolder& root) {
     if (json) {

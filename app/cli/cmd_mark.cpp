@@ -4,8 +4,9 @@
 // ID; without ITEMs every visible item of CHANNEL is changed.
 #include "app/cli/channel_lookup.h"
 #include "app/cli/cli_command.h"
+#include "app/cli/cli_session.h"
 
-#include "storage/data_folder_session.h"
+#include "storage/database.h"
 
 #include <ostream>
 #include <set>
@@ -62,9 +63,8 @@ int Mark(TCliContext& context, std::vector<std::string> args) {
   if (args.empty()) {
     throw Exception("mark needs a CHANNEL");
   }
-  auto database = OpenUnattended(context.Options.DataFolder, [&](const std::string& line) {
-    context.Err << "quillstream-cli: " << line << "\n";
-  });
+  TCliSession session(context, TSessionAccess::ReadWrite);
+  TDatabase& database = session->Database();
   TNodeItem& node = FindChannel(args[0]);
   const std::vector<std::string> wanted(args.begin() + 1, args.end());
 
@@ -106,7 +106,7 @@ int Mark(TCliContext& context, std::vector<std::string> args) {
     }
   }
   for (TNodeItem* container : containers) {
-    if (!database->SaveNodeFile(*container)) {
+    if (!database.SaveNodeFile(*container)) {
       throw Exception("the news of " + container->Name +
                       " could not be read completely; nothing was saved for it");
     }

@@ -2,12 +2,12 @@
 // (date, flag letters, title, link). CHANNEL is a GUID, a path of names from a root
 // ("Folder/Channel", the root's name optional) or a name found anywhere in the trees.
 #include "app/cli/cli_command.h"
+#include "app/cli/cli_session.h"
 
 #include "app/cli/channel_lookup.h"
 
 #include "foundation/base/date_time.h"
 #include "foundation/base/format.h"
-#include "storage/data_folder_session.h"
 
 #include <nlohmann/json.hpp>
 
@@ -125,9 +125,7 @@ int News(TCliContext& context, std::vector<std::string> args) {
   if (args.size() != 1) {
     throw Exception("news needs one CHANNEL");
   }
-  auto database = OpenUnattended(context.Options.DataFolder, [&](const std::string& line) {
-    context.Err << "quillstream-cli: " << line << "\n";
-  });
+  TCliSession session(context, TSessionAccess::ReadOnly);
   TNodeItem& node = FindChannel(args[0]);
   TNewsList news(false);
   node.CollectNews(news, nullptr);

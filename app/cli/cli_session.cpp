@@ -1,0 +1,38 @@
+// app/cli/cli_session.cpp: the application session of one command.
+#include "app/cli/cli_session.h"
+
+#include "storage/data_folder.h"
+#include "storage/data_folder_session.h"
+
+#include <ostream>
+
+namespace qs::cli {
+
+namespace {
+
+TSessionOptions OptionsFor(TCliContext& context, TSessionAccess access) {
+  TSessionOptions options;
+  if (context.Options.DataFolder) {
+    options.DataFolder = *context.Options.DataFolder;
+  }
+  options.ReadOnly = access == TSessionAccess::ReadOnly;
+  return options;
+}
+
+} // namespace
+
+TCliSession::TCliSession(TCliContext& context, TSessionAccess access)
+    : fLoop([this](TMessageId id, TMessageParam w, TMessageParam l) {
+        return fSession != nullptr ? fSession->Handle(id, w, l) : 0;
+      }) {
+  TSessionOptions options = OptionsFor(context, access);
+  const std::filesystem::path folder =
+      options.DataFolder ? *options.DataFolder : DefaultDataFolder();
+  options.DataFolder = folder;
+  options.Hooks = UnattendedHooks(folder, [&context](const std::string& line) {
+    context.Err << "quillstream-cli: " << line << "\n";
+  });
+  fSession = std::make_unique<TApplicationSession>(std::move(options), &fLoop);
+}
+
+} // namespace qs::cli

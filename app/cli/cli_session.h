@@ -1,0 +1,29 @@
+// app/cli/cli_session.h: TCliSession, the application session of one command, with the
+// message loop of the command line as its main thread and the answers of a front end that
+// cannot ask (a damaged file is reported and kept aside, an upgrade backs the folder up).
+#pragma once
+
+#include "app/cli/cli_command.h"
+#include "model/message_loop.h"
+#include "session/application_session.h"
+
+#include <memory>
+
+namespace qs::cli {
+
+enum class TSessionAccess { ReadOnly, ReadWrite };
+
+class TCliSession {
+public:
+  TCliSession(TCliContext& context, TSessionAccess access);
+
+  TApplicationSession& operator*() { return *fSession; }
+  TApplicationSession* operator->() { return fSession.get(); }
+  TMessageLoop& Loop() { return fLoop; }
+
+private:
+  TMessageLoop fLoop;
+  std::unique_ptr<TApplicationSession> fSession;
+};
+
+} // namespace qs::cli

@@ -1,0 +1,282 @@
+// session/application_session.cpp: loading, the check timer, saving and the shutdown order
+// of the running aggregator.
+#include "session/application_session.h"
+
+#include "feeds/encoders.h"
+#include "feeds/feed_jobs.h"
+#include "feeds/news_feed_site.h"
+#include "foundation/base/program_paths.h"
+#include "model/clock.h"
+#include "model/folder.h"
+#include "model/model_options.h"
+#include "model/model_roots.h"
+#include "model/retention.h"
+#include "model/site.h"
+#include "settings/current_settings.h"
+#include "settings/settings_store.h"
+#include "settings/system_environment.h"
+#include "storage/data_folder.h"
+#include "storage/data_folder_session.h"
+#include "transfer/content_job_manager.h"
+
+namespace qs {
+namespace {
+
+// The roots whose news the retention passes look after (views hold no news of their own).
+constexpr unsigned kRetentionRoots =
+    root_set::kChannels | root_set::kMyBlogs | root_set::kFavourites | root_set::kOutgoing;
+
+// kFeedJobThreads is how many page and comment jobs of feed channels run at once.
+constexpr int kFeedJobThreads = 10;
+
+// CollectUpdatable adds node, or the channels a folder or smart folder covers, to nodes.
+void CollectUpdatable(TNodeItem& node, std::vector<TNodeItem*>& nodes, std::set<TNodeItem*>& seen) {
+  const auto take = [&](TNodeItem& each) {
+    if (!each.NoUpdate && dynamic_cast<TFolder*>(&each) == nullptr && seen.insert(&each).second) {
+      nodes.push_back(&each);
+    }
+    return true;
+  };
+  if (const auto* view = dynamic_cast<TSmartFolder*>(&node)) {
+    std::vector<TSite*> sites;
+    view->CollectScopeSites(sites);
+    for (TSite* site : sites) {
+      take(*site);
+    }
+  } else if (auto* folder = dynamic_cast<TFolder*>(&node)) {
+    folder->ForEach(take, true);
+  } else {
+    take(node);
+  }
+}
+
+} // namespace
+
+TModelOptions ModelOptionsFrom(const TConfiguration& settings) {
+  TModelOptions options;
+  options.NewsCompareTitle = settings.NewsCompareTitle();
+  options.NewsCompareURL = settings.NewsCompareURL();
+  options.NewsCompareAuthor = settings.NewsCompareAuthor();
+  options.NewsCompareDesc = settings.NewsCompareDesc();
+  options.DeletedNewsStoreDays = settings.DeletedNewsStoreDays();
+  options.OfflineMode = settings.OfflineMode();
+  options.DisableAutomaticChecking = settings.DisableAutomaticChecking();
+  options.DoNotDownloadFavicon = settings.DoNotDownloadFavicon();
+  options.SyncNodesProps = settings.SyncNodesProps();
+  options.SyncNews = settings.SyncNews();
+  options.AttachmentExtMask = settings.AttachmentExtMask();
+  options.PodcastExtMask = settings.PodcastExtMask();
+  return options;
+}
+
+TSchedulerOptions SchedulerOptionsFrom(const TConfiguration& settings) {
+  TSchedulerOptions options;
+  options.ConnectionsNumber = std::max(1, settings.ConnectionsNumber());
+  options.DisableAutomaticChecking = settings.DisableAutomaticChecking();
+  options.DontCheckAtStartup = settings.DontCheckAtStartup();
+  options.OfflineMode = settings.OfflineMode();
+  // There is no dial-up networking to connect or hang up.
+  return options;
+}
+
+TConfiguration LoadUserSettings() {
+  const TSystemProbe probe = SystemProbe();
+  const TStoreLocation location = ResolveStoreLocation(ExecutablePath(), probe);
+  const TSettingsStore store(location.File);
+  return LoadSettings(store, probe);
+}
+
+TApplicationSession::TApplicationSession(TSessionOptions options, INotifier* window)
+    : fOptions(std::move(options)), fWindow(window),
+      fSettings(fOptions.Settings ? *fOptions.Settings : LoadUserSettings()), fScheduler(window) {
+  ApplySettings(fSettings);
+  fDataFolder = fOptions.DataFolder ? *fOptions.DataFolder : DefaultDataFolder();
+  if (!fOptions.ReadOnly) {
+    // Nothing is read or written before the folder is ours.
+    std::error_code ignored;
+    std::filesystem::create_directories(fDataFolder, ignored);
+    fLock = std::make_unique<TDataFolderLock>(fDataFolder);
+  }
+  Load();
+}
+
+TApplicationSession::~TApplicationSession() {
+  if (!ShutdownDone()) {
+    BeginShutdown();
+  }
+  fSaver.Finish();
+  if (fFeedJobs != nullptr) {
+    fFeedJobs->Shutdown();
+    if (FeedJobManager() == fFeedJobs.get()) {
+      SetFeedJobManager(nullptr);
+    }
+  }
+  if (Roots().ArrivalActions() == &fArrivalActions) {
+    Roots().SetArrivalActions(nullptr);
+  }
+}
+
+void TApplicationSession::ApplySettings(TConfiguration settings) {
+  fSettings = std::move(settings);
+  PublishSettings(fSettings);
+  SetModelOptions(ModelOptionsFrom(fSettings));
+  fScheduler.SetOptions(SchedulerOptionsFrom(fSettings));
+}
+
+void TApplicationSession::Load() {
+  RegisterFeedNodeClasses();
+  LoadEncoders(ProgramDataFolder() / "Codepages");
+  fDatabase = OpenDataFolder(fDataFolder, fOptions.Hooks);
+  Roots().SetArrivalActions(&fArrivalActions);
+  fFeedJobs = std::make_unique<TContentJobManager>(kFeedJobThreads);
+  SetFeedJobManager(fFeedJobs.get());
+  if (fOptions.ReadOnly) {
+    return;
+  }
+  // News that aged while the program was not running goes now, not at the next update.
+  if (!fDatabase->ConversionPending()) {
+    Roots().ForEachRoot(kRetentionRoots, [](TFolder& root) {
+      ApplyRetentionBelow(root, {});
+      return true;
+    });
+  }
+  fDayChange.Changed(ModelNow());
+}
+
+void TApplicationSession::StartChecking() {
+  if (fScheduler.Options().DontCheckAtStartup && !fOptions.ReadOnly) {
+    fScheduler.SpreadStartupChecks();
+  }
+}
+
+void TApplicationSession::Tick() {
+  if (fDayChange.Changed(ModelNow())) {
+    RefreshDayViewsBelow(Roots().Views());
+  }
+  fScheduler.CheckTick();
+}
+
+std::vector<TNodeItem*> TApplicationSession::Update(const std::vector<TNodeItem*>& nodes) {
+  std::vector<TNodeItem*> channels;
+  std::set<TNodeItem*> seen;
+  for (TNodeItem* node : nodes) {
+    CollectUpdatable(*node, channels, seen);
+  }
+  for (TNodeItem* channel : channels) {
+    channel->QueueUpdate();
+  }
+  fScheduler.StartWaiting();
+  return channels;
+}
+
+std::vector<TNodeItem*> TApplicationSession::DueChannels() {
+  std::vector<TNodeItem*> due;
+  if (fScheduler.Options().DisableAutomaticChecking || fScheduler.Options().OfflineMode) {
+    return due;
+  }
+  const TDateTime now = ModelNow();
+  const bool firstTick = !fScheduler.FirstTickDone();
+  Roots().Channels().ForEach(
+      [&](TNodeItem& node) {
+        if (node.NoUpdate || dynamic_cast<TFolder*>(&node) != nullptr) {
+          return true;
+        }
+        if (node.IsUpdateDue(now) || (firstTick && node.EffectiveSchedule().CheckAtStart)) {
+          due.push_back(&node);
+        }
+        return true;
+      },
+      true);
+  return due;
+}
+
+TMessageParam TApplicationSession::Handle(TMessageId id, TMessageParam wParam,
+                                          TMessageParam lParam) {
+  switch (id) {
+  case msg::kContentChanged:
+    // A node whose update still runs is saved once the update has ended; its thread may
+    // still change it until then.
+    if (TNodeItem* node = FromParam<TNodeItem>(wParam);
+        node != nullptr && node->Modified() && !fOptions.ReadOnly) {
+      if (node->IsUpdating()) {
+        fSaveAtEnd.insert(node);
+      } else {
+        fSaver.Save(*node);
+      }
+    }
+    return 0;
+  case msg::kUpdateFinished: {
+    TNodeItem* node = FromParam<TNodeItem>(wParam);
+    const bool running = node != nullptr && Roots().RunningQueue().Contains(node);
+    fScheduler.HandleMessage(id, wParam, lParam);
+    if (running) {
+      NameAfterFeed(*node);
+      if ((fSaveAtEnd.erase(node) > 0 || node->Modified()) && !fOptions.ReadOnly) {
+        fSaver.Save(*node);
+      }
+      if (OnUpdateFinished) {
+        OnUpdateFinished(*node);
+      }
+    }
+    return 0;
+  }
+  default:
+    fScheduler.HandleMessage(id, wParam, lParam);
+    return 0;
+  }
+}
+
+void TApplicationSession::NameAfterFeed(TNodeItem& node) {
+  // A channel added without a name goes by its address until its feed gives a title.
+  auto* site = dynamic_cast<TNewsFeedSite*>(&node);
+  if (site == nullptr || site->Name != site->Url) {
+    return;
+  }
+  if (std::string name = site->TitleAsName(); !name.empty()) {
+    site->Name = std::move(name);
+    site->SetModified(true);
+  }
+}
+
+void TApplicationSession::BeginShutdown() {
+  Roots().SetShuttingDown(true);
+  for (TNodeItem* node : Roots().WaitingQueue().Nodes()) {
+    node->UnqueueUpdate();
+  }
+  TUpdateScheduler::StopAll();
+  if (fFeedJobs != nullptr) {
+    fFeedJobs->Shutdown();
+  }
+}
+
+bool TApplicationSession::ShutdownDone() const {
+  return TUpdateScheduler::Idle() && (fFeedJobs == nullptr || fFeedJobs->RunningCount() == 0);
+}
+
+std::vector<std::string> TApplicationSession::SaveModified() {
+  fSaver.Finish();
+  std::vector<std::string> errors = fSaver.Errors();
+  if (fOptions.ReadOnly || fSaved) {
+    return errors;
+  }
+  fSaved = true;
+  Roots().ForEachRoot(root_set::kAll, [&](TFolder& root) {
+    root.ForEach(
+        [&](TNodeItem& node) {
+          if (node.Modified()) {
+            try {
+              node.SaveNodeFile(true);
+            } catch (const std::exception& error) {
+              errors.push_back((node.Name.empty() ? node.Guid.ToString() : node.Name) + ": " +
+                               error.what());
+            }
+          }
+          return true;
+        },
+        true);
+    return true;
+  });
+  return errors;
+}
+
+} // namespace qs

@@ -1,0 +1,137 @@
+// session/application_session.h: TApplicationSession, the one running aggregator that a
+// front end (the command line or the desktop program) creates.
+//
+// Creating a session reads the settings and puts them in force (the model's options, the
+// scheduler's), locks the data folder (unless it only reads), registers every stored node
+// kind, loads the code pages, opens the data folder with every tree and its news, runs the
+// retention passes, and hands arriving news to the filters and
+// actions of the channel, its folders and the smart folders. It owns the feed job manager,
+// the update scheduler and the node saver. The front end delivers the session's messages
+// on its main thread (Handle), calls Tick every 20 seconds, and ends with the shutdown
+// order:
+//
+//   TMessageLoop loop([&](TMessageId id, TMessageParam w, TMessageParam l) {
+//     return session->Handle(id, w, l);
+//   });
+//   auto session = std::make_unique<TApplicationSession>(options, &loop);
+//   session->StartChecking();
+//   every 20 s:     session->Tick();
+//   to stop:        session->BeginShutdown();
+//                   loop.RunUntil([&] { return session->ShutdownDone(); });
+//                   session->SaveModified();
+//
+// Everything here runs on the main thread; update threads reach the session only through
+// the messages the front end delivers.
+#pragma once
+
+#include "foundation/base/notifier.h"
+#include "model/arrival_actions.h"
+#include "model/smart_folder.h"
+#include "model/update_scheduler.h"
+#include "session/data_folder_lock.h"
+#include "session/node_saver.h"
+#include "settings/configuration.h"
+#include "storage/database.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qs {
+
+class TContentJobManager;
+class TFolder;
+class TNodeItem;
+struct TModelOptions;
+
+struct TSessionOptions {
+  // DataFolder to open (none: the one the settings name).
+  std::optional<std::filesystem::path> DataFolder;
+  // ReadOnly sessions read the data folder and never write it: no lock, no new folder,
+  // no retention pass, no save.
+  bool ReadOnly = false;
+  // Hooks answer the database's questions (a damaged file, an upgrade).
+  TDatabaseHooks Hooks;
+  // Settings replace those of the settings store (tests).
+  std::optional<TConfiguration> Settings;
+};
+
+class TApplicationSession {
+public:
+  // window is the notifier of the front end's main thread: update threads report there, and
+  // the front end hands each message on to Handle.
+  TApplicationSession(TSessionOptions options, INotifier* window);
+  ~TApplicationSession();
+  TApplicationSession(const TApplicationSession&) = delete;
+  TApplicationSession& operator=(const TApplicationSession&) = delete;
+
+  const std::filesystem::path& DataFolder() const { return fDataFolder; }
+  TDatabase& Database() { return *fDatabase; }
+  const TConfiguration& Settings() const { return fSettings; }
+  TUpdateScheduler& Scheduler() { return fScheduler; }
+  TContentJobManager& FeedJobs() { return *fFeedJobs; }
+
+  // ApplySettings puts changed settings in force: the model's options, the scheduler's
+  // and those the update threads read.
+  void ApplySettings(TConfiguration settings);
+
+  // StartChecking is called once when the front end starts its check timer: with
+  // DontCheckAtStartup the channels due now are spread over the next minutes.
+  void StartChecking();
+  // Tick is one beat of the 20-second check timer: smart folders that depend on the day are
+  // refreshed when the day changed, and every due channel is queued and started.
+  void Tick();
+
+  // Update queues the nodes for an update now (a folder or a smart folder stands for the
+  // channels it covers) and starts as many as may run; returns the channels queued.
+  std::vector<TNodeItem*> Update(const std::vector<TNodeItem*>& nodes);
+  // DueChannels are the channels the next tick would queue (the first tick's
+  // check-at-start channels among them).
+  std::vector<TNodeItem*> DueChannels();
+
+  // OnUpdateFinished is told of every channel whose update ended (after its node file was
+  // queued for saving).
+  std::function<void(TNodeItem& node)> OnUpdateFinished;
+
+  // Handle is the session's part of a message of the main thread's loop.
+  TMessageParam Handle(TMessageId id, TMessageParam wParam, TMessageParam lParam);
+
+  // BeginShutdown stops every waiting and running update and the feed jobs; ShutdownDone
+  // is true once none is left (their end messages must still be delivered to Handle).
+  void BeginShutdown();
+  bool ShutdownDone() const;
+  // SaveModified waits for the node files being written and writes every modified node of
+  // the trees; returns the saves that failed, as "name: message".
+  std::vector<std::string> SaveModified();
+
+private:
+  void Load();
+  void NameAfterFeed(TNodeItem& node);
+
+  TSessionOptions fOptions;
+  INotifier* fWindow;
+  std::filesystem::path fDataFolder;
+  TConfiguration fSettings;
+  std::unique_ptr<TDataFolderLock> fLock;
+  std::unique_ptr<TDatabase> fDatabase;
+  std::unique_ptr<TContentJobManager> fFeedJobs;
+  TArrivalActions fArrivalActions;
+  TUpdateScheduler fScheduler;
+  TDayChangeWatch fDayChange;
+  TNodeSaver fSaver{8};
+  std::set<TNodeItem*> fSaveAtEnd;
+  bool fSaved = false;
+};
+
+// ModelOptionsFrom is what the model takes from the settings.
+TModelOptions ModelOptionsFrom(const TConfiguration& settings);
+// SchedulerOptionsFrom is what the update scheduler takes from the settings.
+TSchedulerOptions SchedulerOptionsFrom(const TConfiguration& settings);
+// LoadUserSettings reads the settings store of the running program.
+TConfiguration LoadUserSettings();
+
+} // namespace qs

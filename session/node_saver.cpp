@@ -1,0 +1,73 @@
+// session/node_saver.cpp: node files written on worker threads.
+#include "session/node_saver.h"
+
+#include "model/node_item.h"
+
+#include <cstdint>
+
+namespace qs {
+
+TNodeSaver::TNodeSaver(size_t workers) : fWorkers(workers) {
+  for (TWorker& worker : fWorkers) {
+    worker.Thread = std::thread([this, &worker] { Work(worker); });
+  }
+}
+
+TNodeSaver::~TNodeSaver() {
+  Finish();
+}
+
+void TNodeSaver::Save(TNodeItem& node) {
+  // Nodes lie at aligned addresses: the address is mixed before it picks a worker.
+  const uint64_t mixed = (reinterpret_cast<uintptr_t>(&node) >> 4) * 0x9E3779B97F4A7C15ull;
+  TWorker& worker = fWorkers[(mixed >> 32) % fWorkers.size()];
+  {
+    std::lock_guard guard(worker.Lock);
+    worker.Queue.push_back(&node);
+  }
+  worker.Arrived.notify_one();
+}
+
+void TNodeSaver::Finish() {
+  for (TWorker& worker : fWorkers) {
+    {
+      std::lock_guard guard(worker.Lock);
+      worker.Closing = true;
+    }
+    worker.Arrived.notify_one();
+  }
+  for (TWorker& worker : fWorkers) {
+    if (worker.Thread.joinable()) {
+      worker.Thread.join();
+    }
+  }
+}
+
+std::vector<std::string> TNodeSaver::Errors() const {
+  std::lock_guard guard(fErrorLock);
+  return fErrors;
+}
+
+void TNodeSaver::Work(TWorker& worker) {
+  for (;;) {
+    TNodeItem* node = nullptr;
+    {
+      std::unique_lock guard(worker.Lock);
+      worker.Arrived.wait(guard, [&] { return worker.Closing || !worker.Queue.empty(); });
+      if (worker.Queue.empty()) {
+        return;
+      }
+      node = worker.Queue.front();
+      worker.Queue.pop_front();
+    }
+    try {
+      node->SaveNodeFile(true);
+    } catch (const std::exception& error) {
+      std::lock_guard guard(fErrorLock);
+      fErrors.push_back((node->Name.empty() ? node->Guid.ToString() : node->Name) + ": " +
+                        error.what());
+    }
+  }
+}
+
+} // namespace qs

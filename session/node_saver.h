@@ -1,0 +1,50 @@
+// session/node_saver.h: TNodeSaver, which writes node files on worker threads while the
+// updates go on, so that flushing files to disk never holds up the next update.
+//
+// A node always goes to the same worker, so two saves of one node never overlap. A save that
+// fails is recorded (Errors), never retried; the node stays modified, so the save at shutdown
+// tries it again.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qs {
+
+class TNodeItem;
+
+class TNodeSaver {
+public:
+  explicit TNodeSaver(size_t workers);
+  ~TNodeSaver();
+  TNodeSaver(const TNodeSaver&) = delete;
+  TNodeSaver& operator=(const TNodeSaver&) = delete;
+
+  // Save queues the node's file for writing (full content).
+  void Save(TNodeItem& node);
+  // Finish waits until everything queued is written; no save may be queued afterwards.
+  void Finish();
+  // Errors lists the saves that failed, as "name: message".
+  std::vector<std::string> Errors() const;
+
+private:
+  struct TWorker {
+    std::mutex Lock;
+    std::condition_variable Arrived;
+    std::deque<TNodeItem*> Queue;
+    bool Closing = false;
+    std::thread Thread;
+  };
+
+  void Work(TWorker& worker);
+
+  std::vector<TWorker> fWorkers;
+  mutable std::mutex fErrorLock;
+  std::vector<std::string> fErrors;
+};
+
+} // namespace qs

@@ -1,0 +1,218 @@
+// Tests of the application session on a temporary data folder, with the model's clock held
+// still: the check timer's tick, the settings it follows, arrival actions run by a real
+// update against a loopback server, retention after loading, the day change of day views,
+// and the lock that keeps a second writer out of the data folder.
+#include "session/application_session.h"
+
+#include "feeds/news_feed_site.h"
+#include "foundation/base/exception.h"
+#include "model/clock.h"
+#include "model/message_loop.h"
+#include "model/model_roots.h"
+#include "session/data_folder_lock.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qs {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kFeed = R"(<?xml version="1.0" encoding="utf-8"?>
+<rss version="2.0"><channel><title>Loopback</title><link>http://example.org/</link>
+<item><title>First</title><link>http://example.org/1</link><guid>one</guid></item>
+<item><title>Second</title><link>http://example.org/2</link><guid>two</guid></item>
+</channel></rss>)";
+
+class ApplicationSessionTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetModelClock(&fClock);
+    fServer.Serve("/feed.xml", 200, kFeed, "application/rss+xml");
+  }
+  void TearDown() override {
+    fSession.reset();
+    SetModelClock(nullptr);
+  }
+
+  // Open starts a session on the test's data folder with the settings given.
+  TApplicationSession& Open(TConfiguration settings = {}) {
+    TSessionOptions options;
+    options.DataFolder = fFolder.Path() / "data";
+    options.Settings = std::move(settings);
+    fSession = std::make_unique<TApplicationSession>(std::move(options), &fLoop);
+    return *fSession;
+  }
+
+  // AddFeed subscribes the Channels root to the loopback feed, last checked an hour ago.
+  TNewsFeedSite& AddFeed(const std::string& name) {
+    auto site = std::make_unique<TNewsFeedSite>();
+    site->Guid = TGuid::NewGuid();
+    site->Name = name;
+    site->Url = fServer.Url("/feed.xml");
+    site->InheritSchedule = false;
+    site->Schedule.Check = true;
+    site->Schedule.CheckInterval = 1.0 / 24;
+    site->Schedule.LastChecked = fClock.Now() - 2.0 / 24;
+    return *Roots().Channels().Children().Add(std::move(site));
+  }
+
+  // RunUpdates delivers the session's messages until no update runs.
+  void RunUpdates() {
+    fLoop.RunUntil([&] { return fSession->ShutdownDone(); });
+    fLoop.ProcessMessages(0ms);
+  }
+
+  test::TempDir fFolder;
+  test::TLoopbackHttpServer fServer;
+  TFixedClock fClock{EncodeDate(2026, 3, 10) + 0.5};
+  TMessageLoop fLoop{[this](TMessageId id, TMessageParam w, TMessageParam l) {
+    return fSession != nullptr ? fSession->Handle(id, w, l) : 0;
+  }};
+  std::unique_ptr<TApplicationSession> fSession;
+};
+
+TEST_F(ApplicationSessionTest, TickUpdatesDueChannelsAndLeavesTheOthers) {
+  TApplicationSession& session = Open();
+  TNewsFeedSite& due = AddFeed("Due");
+  TNewsFeedSite& recent = AddFeed("Recent");
+  recent.Schedule.LastChecked = fClock.Now() - 1.0 / 24 / 60;
+  TNewsFeedSite& atStart = AddFeed("At start");
+  atStart.Schedule.LastChecked = fClock.Now() - 1.0 / 24 / 60;
+  atStart.Schedule.CheckAtStart = true;
+
+  session.Tick();
+  RunUpdates();
+  EXPECT_EQ(due.News().Count(), 2);
+  EXPECT_EQ(atStart.News().Count(), 2) << "checked at the first tick although not due";
+  EXPECT_EQ(recent.News().Count(), 0);
+
+  // Only the first tick checks what is not due.
+  atStart.News().Clear();
+  session.Tick();
+  RunUpdates();
+  EXPECT_EQ(atStart.News().Count(), 0);
+}
+
+TEST_F(ApplicationSessionTest, AutomaticCheckingOffQueuesNothing) {
+  TConfiguration settings;
+  settings.SetDisableAutomaticChecking(true);
+  TApplicationSession& session = Open(settings);
+  TNewsFeedSite& due = AddFeed("Due");
+  EXPECT_TRUE(session.DueChannels().empty());
+  session.Tick();
+  RunUpdates();
+  EXPECT_EQ(due.News().Count(), 0);
+  // A command still updates.
+  session.Update({&due});
+  RunUpdates();
+  EXPECT_EQ(due.News().Count(), 2);
+}
+
+TEST_F(ApplicationSessionTest, StartUpChecksAreSpreadOverTheFirstMinutes) {
+  TApplicationSession& session = Open();
+  TNewsFeedSite& due = AddFeed("Due");
+  session.StartChecking();
+  EXPECT_TRUE(session.DueChannels().empty());
+  fClock.Advance(6.5 / 24 / 60);
+  EXPECT_EQ(session.DueChannels().size(), 1u);
+  EXPECT_EQ(session.DueChannels().front(), &due);
+}
+
+TEST_F(ApplicationSessionTest, ArrivalActionsOfTheChannelRunOnARealUpdate) {
+  TApplicationSession& session = Open();
+  TNewsFeedSite& site = AddFeed("Acting");
+  site.Actions.SetRead = true;
+  site.Actions.SetFlag = true;
+  session.Update({&site});
+  RunUpdates();
+  ASSERT_EQ(site.News().Count(), 2);
+  EXPECT_EQ(site.GetUnreadCount(), 0);
+  EXPECT_TRUE(site.HasFlagged());
+}
+
+TEST_F(ApplicationSessionTest, RetentionRunsAfterLoading) {
+  {
+    Open();
+    TNewsFeedSite& site = AddFeed("Kept short");
+    fSession->Update({&site});
+    RunUpdates();
+    ASSERT_EQ(site.News().Count(), 2);
+    site.DeleteNews = true;
+    site.DeleteBy = 1; // keep the latest item only
+    site.StoreNumber = 1;
+    site.SetModified(true);
+    fSession->BeginShutdown();
+    RunUpdates();
+    EXPECT_TRUE(fSession->SaveModified().empty());
+    TDatabase& database = fSession->Database();
+    database.SaveDatabase(Roots().Channels(), database.DatabaseFileOf(Roots().Channels()), false,
+                          false);
+    fSession.reset();
+  }
+  Open();
+  TNodeItem* reloaded = nullptr;
+  Roots().Channels().ForEach(
+      [&](TNodeItem& node) {
+        reloaded = node.Name == "Kept short" ? &node : reloaded;
+        return true;
+      },
+      true);
+  ASSERT_NE(reloaded, nullptr);
+  ASSERT_TRUE(dynamic_cast<TNewsFeedSite*>(reloaded)->DeleteNews) << "the rule was saved";
+  EXPECT_EQ(reloaded->GetTotalCount(), 1);
+}
+
+TEST_F(ApplicationSessionTest, ASecondWriterIsRefusedAndTheFirstKeepsWorking) {
+  TApplicationSession& first = Open();
+  TMessageLoop otherLoop([](TMessageId, TMessageParam, TMessageParam) { return 0; });
+  TSessionOptions options;
+  options.DataFolder = fFolder.Path() / "data";
+  options.Settings = TConfiguration{};
+  try {
+    TApplicationSession second(options, &otherLoop);
+    FAIL() << "a second session opened the same data folder";
+  } catch (const Exception& error) {
+    EXPECT_NE(error.Message().find("is in use by another Quillstream program"), std::string::npos);
+    EXPECT_NE(error.Message().find((fFolder.Path() / "data").string()), std::string::npos);
+  }
+  TNewsFeedSite& site = AddFeed("Still mine");
+  first.Update({&site});
+  RunUpdates();
+  EXPECT_EQ(site.News().Count(), 2);
+}
+
+TEST_F(ApplicationSessionTest, TheLockOfAKilledProcessIsTakenOver) {
+  const std::filesystem::path data = fFolder.Path() / "data";
+  std::filesystem::create_directories(data);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TDataFolderLock lock(data);
+    const char byte = 1;
+    (void)!write(ready[1], &byte, 1);
+    pause();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  EXPECT_THROW(TDataFolderLock{data}, Exception);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_NO_THROW(Open());
+}
+
+} // namespace
+} // namespace qs
