@@ -10,10 +10,12 @@
 #include "foundation/xml/xml_writer.h"
 #include "model/clock.h"
 #include "model/folder.h"
+#include "model/kept_channel.h"
 #include "model/model_roots.h"
 #include "model/node_factory.h"
 #include "model/site.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <unordered_set>
@@ -25,10 +27,48 @@ namespace {
 constexpr const char* kFeedClass = "NewsFeedSite";
 constexpr const char* kFolderClass = "Folder";
 
+// The newsgroup and web page outlines start out as kept channels (model/kept_channel.h);
+// the channel kinds replace these entries with their own when they register.
+TOpmlChannelKind KeptNewsgroupKind() {
+  return {"nntp", "NNTPSite", "nntpUrl",
+          [](const TNodeItem& node) {
+            const auto* kept = dynamic_cast<const TKeptChannel*>(&node);
+            return kept != nullptr ? kept->NewsgroupAddress() : std::string();
+          },
+          [](TNodeItem& node, const std::string& url) {
+            if (auto* kept = dynamic_cast<TKeptChannel*>(&node))
+              kept->SetNewsgroupAddress(url);
+          }};
+}
+
+TOpmlChannelKind KeptWebPageKind() {
+  return {"web", "HTTPSite", "htmlUrl",
+          [](const TNodeItem& node) {
+            const auto* site = dynamic_cast<const TSite*>(&node);
+            return site != nullptr ? site->Url : std::string();
+          },
+          [](TNodeItem& node, const std::string& url) {
+            if (auto* site = dynamic_cast<TSite*>(&node))
+              site->Url = url;
+          }};
+}
+
 struct TKindRegistry {
   std::mutex Lock;
-  std::vector<TOpmlChannelKind> Kinds;
+  std::vector<TOpmlChannelKind> Kinds{KeptNewsgroupKind(), KeptWebPageKind()};
 };
+
+// CreateChannel makes a node of the class registered for ident; a kind not built yet becomes
+// a kept channel even when its ident was not registered.
+std::unique_ptr<TNodeItem> CreateChannel(const std::string& ident) {
+  std::unique_ptr<TNodeItem> node = CreateNode(ident);
+  if (node == nullptr) {
+    const auto& kept = KeptChannelIdents();
+    if (std::find(kept.begin(), kept.end(), ident) != kept.end())
+      node = std::make_unique<TKeptChannel>(ident);
+  }
+  return node;
+}
 
 TKindRegistry& KindRegistry() {
   static TKindRegistry registry;
@@ -215,7 +255,7 @@ public:
         node.reset();
       }
     } else if (const TOpmlChannelKind* kind = FindKind(type)) {
-      node = CreateNode(kind->ClassIdent);
+      node = CreateChannel(kind->ClassIdent);
       if (auto* site = dynamic_cast<TSite*>(node.get())) {
         site->Title = title;
         if (kind->SetUrl)

@@ -17,8 +17,9 @@
 //   </opml>
 //
 // Import reads "/opml/body/outline" with exact-case names and recreates folders and
-// channels through the node factory; the feed channel is "NewsFeedSite", other channel kinds
-// take part once they have registered a TOpmlChannelKind.
+// channels through the node factory; the feed channel is "NewsFeedSite". Newsgroup ("nntp")
+// and web page ("web") outlines become kept channels (model/kept_channel.h) until their
+// channel kinds register a TOpmlChannelKind of their own.
 #pragma once
 
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include "foundation/base/format.h"
 #include "foundation/base/program_paths.h"
 #include "model/folder.h"
+#include "model/kept_channel.h"
 #include "model/model_roots.h"
 #include "storage/data_folder.h"
 #include "storage/database_format.h"
@@ -48,12 +49,14 @@ std::unique_ptr<TDatabase> OpenDataFolder(const std::filesystem::path& folder,
     PopulateNewDataFolder(folder);
   EnsureFolder(folder / "Feeds", "Can't create feeds folder.");
   EnsureFolder(folder / "Favicons", "Can't create favicons folder.");
+  // Channels of kinds not built yet are kept whole, not dropped from the tree.
+  RegisterKeptChannelClasses();
   BuildRoots();
   auto database = std::make_unique<TDatabase>(folder, std::move(hooks));
   database->LoadRoots(true);
   // A new data folder without a views file of its own starts with the default views.
   TFolder& views = Roots().Views();
-  if (isNew && views.Children().Count() == 0) {
+  if (isNew && views.Children().Count() == 0 && !database->IsDamaged(views)) {
     database->AddMyViews(views);
     database->SaveDatabase(views, database->PathOf(kViewsFile), false, true);
   }
@@ -67,7 +70,15 @@ TDatabaseHooks UnattendedHooks(const std::filesystem::path& folder,
     if (problem.Operation == TStorageOperation::Write) {
       throw Exception(problem.Text()); // the target keeps its last complete content
     }
-    report(problem.Text() + "\r\nIgnored.");
+    // One line: a tree file that could not be read whole is not written afterwards (the
+    // database refuses to save it), a node file is read around.
+    const bool treeFile = std::filesystem::path(problem.Path).extension() == ".qsw";
+    const std::string copy = problem.BadCopy.empty() ? std::string("no copy could be made")
+                                                     : "a copy is kept as " + problem.BadCopy;
+    report(Format(treeFile ? "Damaged file %s (%s); %s. It is not saved until its backup is "
+                             "restored or what could be read is accepted."
+                           : "Damaged file %s (%s); %s. Ignored.",
+                  problem.Path.c_str(), problem.Message.c_str(), copy.c_str()));
     return TStorageAnswer::Ignore;
   };
   hooks.UpdateDialog = [folder, report] {
@@ -79,6 +90,29 @@ TDatabaseHooks UnattendedHooks(const std::filesystem::path& folder,
     return true;
   };
   return hooks;
+}
+
+std::unique_ptr<TDatabase> OpenDataFolderReadOnly(const std::filesystem::path& folder,
+                                                  TDatabaseHooks hooks) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    throw Exception(Format("The data folder %s does not exist.", folder.c_str()));
+  }
+  // Nothing may be written: no backup before an upgrade (none is made) and no copy aside.
+  hooks.UpdateDialog = {};
+  RegisterKeptChannelClasses();
+  BuildRoots();
+  auto database = std::make_unique<TDatabase>(folder, std::move(hooks));
+  database->SetReadOnly(true);
+  database->LoadRoots(true);
+  return database;
+}
+
+std::unique_ptr<TDatabase>
+OpenUnattendedReadOnly(const std::optional<std::filesystem::path>& folder,
+                       std::function<void(const std::string& line)> report) {
+  const std::filesystem::path chosen = folder ? *folder : DefaultDataFolder();
+  return OpenDataFolderReadOnly(chosen, UnattendedHooks(chosen, std::move(report)));
 }
 
 std::unique_ptr<TDatabase> OpenUnattended(const std::optional<std::filesystem::path>& folder,

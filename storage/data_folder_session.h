@@ -17,8 +17,17 @@ namespace qs {
 std::unique_ptr<TDatabase> OpenDataFolder(const std::filesystem::path& folder,
                                           TDatabaseHooks hooks);
 
+// OpenDataFolderReadOnly loads the five trees with their news from an existing folder and
+// writes nothing at all: no folder, Defaults, views file, upgrade, ".bad" copy or save (the
+// database refuses every save). A missing folder raises Exception "The data folder <folder>
+// does not exist."; a damaged file is reported through hooks.Prompt and read around.
+std::unique_ptr<TDatabase> OpenDataFolderReadOnly(const std::filesystem::path& folder,
+                                                  TDatabaseHooks hooks);
+
 // UnattendedHooks answer for a front end that cannot ask (the command line, scripts): a file
-// that cannot be read is ignored (its copy kept aside) and reported, one that cannot be
+// that cannot be read is ignored (its copy kept aside) and reported in one line naming the
+// file and the copy (a damaged tree file is then not saved, see TDatabase::IsDamaged), one
+// that cannot be
 // written ends the work with an Exception carrying the prompt's text,
 // and an upgrade of older files goes ahead after a backup of the whole data folder into
 // DefaultBackupFolder. Each answer is reported as one line of text.
@@ -29,5 +38,11 @@ TDatabaseHooks UnattendedHooks(const std::filesystem::path& folder,
 // unattended answers.
 std::unique_ptr<TDatabase> OpenUnattended(const std::optional<std::filesystem::path>& folder,
                                           std::function<void(const std::string& line)> report);
+
+// OpenUnattendedReadOnly opens `folder` (the default data folder when none is given) read-only
+// with the unattended answers (list, news, parse).
+std::unique_ptr<TDatabase>
+OpenUnattendedReadOnly(const std::optional<std::filesystem::path>& folder,
+                       std::function<void(const std::string& line)> report);
 
 } // namespace qs

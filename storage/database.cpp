@@ -7,6 +7,7 @@
 #include "foundation/filer/qs_reader.h"
 #include "foundation/filer/qs_writer.h"
 #include "model/news_container.h"
+#include "storage/data_folder.h"
 
 #include <algorithm>
 #include <system_error>
@@ -135,9 +136,11 @@ TDatabase::~TDatabase() {
 
 TStorageAnswer TDatabase::Ask(const std::string& message, const std::string& path) {
   TStorageProblem problem{message, path, fOperation, {}};
-  if (fOperation == TStorageOperation::Read && !fImporting) {
+  if (fOperation == TStorageOperation::Read && !fImporting && !fReadOnly) {
     problem.BadCopy = CopyAside(path).string();
   }
+  fTreeMessage = message;
+  fTreeCopy = problem.BadCopy;
   TStorageAnswer answer = TStorageAnswer::Ignore;
   if (fHooks.Prompt) {
     answer = fHooks.Prompt(problem);
@@ -173,14 +176,15 @@ bool TDatabase::WithPrompt(const std::filesystem::path& path, TStorageOperation 
   }
 }
 
-TDatabaseVersion TDatabase::ReadTree(TFolder& root, const std::filesystem::path& path, bool full,
-                                     bool importing) {
+std::optional<TDatabaseVersion>
+TDatabase::ReadTree(TFolder& root, const std::filesystem::path& path, bool full, bool importing) {
   TDatabaseVersion version;
   fDamaged.clear();
   const bool savedImporting = fImporting;
   fImporting = importing;
+  bool whole = true;
   try {
-    WithPrompt(path, TStorageOperation::Read, [&] {
+    whole = WithPrompt(path, TStorageOperation::Read, [&] {
       root.Children().Clear();
       std::string bytes = ReadWholeFile(path);
       if (const size_t dropped = DropFileNames(bytes, importing); dropped > 0 && !importing) {
@@ -190,7 +194,13 @@ TDatabaseVersion TDatabase::ReadTree(TFolder& root, const std::filesystem::path&
                    dropped, path.c_str()));
       }
       TQSReader reader(bytes);
-      version = ParseDatabaseVersion(reader.ReadIdent());
+      const std::string header =
+          reader.NextValue() == TQSValueType::Ident ? reader.ReadIdent() : "";
+      if (!IsKnownDatabaseHeader(header)) {
+        throw Exception("The file does not begin with the header of a database of this program "
+                        "(\"Quillstream <version>\"); it was not read.");
+      }
+      version = ParseDatabaseVersion(header);
       reader.SetLegacyTexts(version.AtMost(1, 6));
       if (version.AtMost(1, 7)) {
         fConversionPending = true;
@@ -220,6 +230,9 @@ TDatabaseVersion TDatabase::ReadTree(TFolder& root, const std::filesystem::path&
   });
   fDamaged.clear();
   CheckFileNames(root);
+  if (!whole) {
+    return std::nullopt;
+  }
   return version;
 }
 
@@ -249,10 +262,18 @@ void TDatabase::CheckFileNames(TFolder& root) {
 }
 
 void TDatabase::LoadDatabase(TFolder& root, const std::filesystem::path& path, bool full) {
-  if (!std::filesystem::exists(path)) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    if (fReadOnly) {
+      root.Children().Clear(); // shown empty; the file is not created
+      return;
+    }
     SaveDatabase(root, path, false, true);
   }
-  const TDatabaseVersion version = ReadTree(root, path, full, false);
+  std::erase_if(fDamagedFiles, [&](const TDamagedFile& damaged) { return damaged.Root == &root; });
+  fTreeMessage.clear();
+  fTreeCopy.clear();
+  const std::optional<TDatabaseVersion> version = ReadTree(root, path, full, false);
   const auto known = std::find_if(fFiles.begin(), fFiles.end(),
                                   [&](const auto& entry) { return entry.first == &root; });
   if (known != fFiles.end()) {
@@ -260,7 +281,60 @@ void TDatabase::LoadDatabase(TFolder& root, const std::filesystem::path& path, b
   } else {
     fFiles.emplace_back(&root, path);
   }
-  RunUpgrades(root, path, version, false);
+  if (!version) {
+    // What was read stays in the root, but the file keeps everything else: it is not
+    // written (nor upgraded) until the user restores its backup or accepts the loss.
+    fDamagedFiles.push_back({&root, path, fTreeCopy, fTreeMessage});
+    return;
+  }
+  if (fReadOnly) {
+    if (version->Major == 1 && version->AtMost(1, 8)) {
+      fWarnings.push_back(Format("%s is of an older version (%d.%d); it is shown as stored, "
+                                 "without the conversion an open for writing makes.",
+                                 path.c_str(), version->Major, version->Minor));
+    }
+    fConversionPending = false;
+    return;
+  }
+  RunUpgrades(root, path, *version, false);
+}
+
+bool TDatabase::IsDamaged(const TFolder& root) const {
+  return std::any_of(fDamagedFiles.begin(), fDamagedFiles.end(),
+                     [&](const TDamagedFile& damaged) { return damaged.Root == &root; });
+}
+
+std::optional<std::filesystem::path> TDatabase::NewestBackupOf(const TFolder& root) const {
+  const std::filesystem::path file = DatabaseFileOf(root);
+  if (file.empty()) {
+    return std::nullopt;
+  }
+  // The backup written before an upgrade is a copy of the whole data folder beside it.
+  const std::filesystem::path backup = DefaultBackupFolder(fDataFolder) / file.filename();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(backup, error)) {
+    return std::nullopt;
+  }
+  return backup;
+}
+
+void TDatabase::RestoreBackup(TFolder& root) {
+  const std::optional<std::filesystem::path> backup = NewestBackupOf(root);
+  const std::filesystem::path file = DatabaseFileOf(root);
+  if (!backup) {
+    throw Exception(Format("There is no backup of %s in %s.", file.c_str(),
+                           DefaultBackupFolder(fDataFolder).c_str()));
+  }
+  if (fReadOnly) {
+    throw Exception("The data folder was opened read-only; nothing is written.");
+  }
+  const std::string bytes = ReadWholeFile(*backup);
+  WithPrompt(file, TStorageOperation::Write, [&] { WriteFileAtomically(file, bytes); });
+  LoadDatabase(root, file, true);
+}
+
+void TDatabase::AcceptDamaged(const TFolder& root) {
+  std::erase_if(fDamagedFiles, [&](const TDamagedFile& damaged) { return damaged.Root == &root; });
 }
 
 std::filesystem::path TDatabase::DatabaseFileOf(const TFolder& root) const {
@@ -274,6 +348,20 @@ std::filesystem::path TDatabase::DatabaseFileOf(const TFolder& root) const {
 
 void TDatabase::SaveDatabase(TFolder& root, const std::filesystem::path& path,
                              bool inlineProperties, bool full) {
+  if (fReadOnly) {
+    throw Exception(
+        Format("The data folder was opened read-only; %s is not written.", path.c_str()));
+  }
+  for (const TDamagedFile& damaged : fDamagedFiles) {
+    if (damaged.Root == &root && !inlineProperties) {
+      throw Exception(Format(
+          "%s could not be read whole (%s), so it is not saved: saving would lose what could "
+          "not be read. A copy is kept as %s. Restore its backup, or accept what was read, "
+          "before saving.",
+          damaged.File.c_str(), damaged.Message.c_str(),
+          damaged.BadCopy.empty() ? "(none)" : damaged.BadCopy.c_str()));
+    }
+  }
   TQSWriter writer;
   writer.WriteIdent(kDatabaseHeader);
   // Outside an export the walk only names the node files; they are written below, before
@@ -295,6 +383,11 @@ void TDatabase::SaveNodeFiles(TFolder& root, bool full) {
 }
 
 bool TDatabase::SaveNodeFile(TNodeItem& node) {
+  if (fReadOnly) {
+    throw Exception(Format("The data folder was opened read-only; the node file of \"%s\" is "
+                           "not written.",
+                           node.Name.c_str()));
+  }
   if (!node.FullyLoaded && !node.FileName.empty() && IsRegularFile(node.NodeFilePath())) {
     return false;
   }
@@ -307,6 +400,9 @@ void TDatabase::LoadRoots(bool full) {
   const std::pair<const char*, const char*> folders[] = {
       {kFeedsFolder, "Can't create feeds folder."}, {"Favicons", "Can't create favicons folder."}};
   for (const auto& [folder, failure] : folders) {
+    if (fReadOnly) {
+      break;
+    }
     std::error_code error;
     std::filesystem::create_directories(fDataFolder / folder, error);
     if (error) {
@@ -323,11 +419,19 @@ void TDatabase::LoadRoots(bool full) {
 
 void TDatabase::FlushToDisk(bool full) {
   TModelRoots& roots = Roots();
-  SaveDatabase(roots.Channels(), PathOf(kChannelsFile), false, full);
-  SaveDatabase(roots.Outgoing(), PathOf(kOutgoingFile), false, full);
-  SaveDatabase(roots.MyBlogs(), PathOf(kWeblogsFile), false, full);
-  SaveDatabase(roots.Favourites(), PathOf(kFavouritesFile), false, full);
-  SaveDatabase(roots.Views(), PathOf(kViewsFile), false, full);
+  const std::pair<TFolder*, const char*> files[] = {{&roots.Channels(), kChannelsFile},
+                                                    {&roots.Outgoing(), kOutgoingFile},
+                                                    {&roots.MyBlogs(), kWeblogsFile},
+                                                    {&roots.Favourites(), kFavouritesFile},
+                                                    {&roots.Views(), kViewsFile}};
+  for (const auto& [root, file] : files) {
+    if (IsDamaged(*root)) {
+      fWarnings.push_back(
+          Format("%s was not saved: it could not be read whole.", PathOf(file).c_str()));
+      continue;
+    }
+    SaveDatabase(*root, PathOf(file), false, full);
+  }
 }
 
 } // namespace qs

@@ -44,6 +44,15 @@ struct TStorageProblem {
   std::string Text() const;
 };
 
+// TDamagedFile is a tree file that could not be read whole: what was read of it is in its
+// root, the file itself is left as it is, and a copy was kept aside.
+struct TDamagedFile {
+  const TFolder* Root = nullptr;
+  std::filesystem::path File;    // the tree file, never written while it is damaged
+  std::filesystem::path BadCopy; // its copy ("<file>.bad"; empty when none could be made)
+  std::string Message;           // why it could not be read
+};
+
 // TStorageQuestion asks the user to abort, retry or ignore.
 using TStorageQuestion = std::function<TStorageAnswer(const TStorageProblem& problem)>;
 
@@ -97,10 +106,38 @@ public:
   // no node file yet get one.
   void SaveDatabase(TFolder& root, const std::filesystem::path& path, bool inlineProperties,
                     bool full);
-  // LoadRoots creates Feeds/ and Favicons/ and loads the five roots from their files.
+  // LoadRoots creates Feeds/ and Favicons/ (not when read-only) and loads the five roots
+  // from their files.
   void LoadRoots(bool full);
-  // FlushToDisk saves Channels, Outgoing, My Blogs, Favourites and Views, in this order.
+  // FlushToDisk saves Channels, Outgoing, My Blogs, Favourites and Views, in this order;
+  // a damaged root is passed over (noted in Warnings) and the others are saved.
   void FlushToDisk(bool full);
+
+  // --- Damaged tree files ----------------------------------------------------------------
+  // A tree file that cannot be read whole (a broken or truncated stream, a header of no
+  // known version) is copied aside as "<file>.bad" and its root marked damaged: the root
+  // holds what could be read, and SaveDatabase of that root into that file raises
+  // Exception until the user chooses RestoreBackup or AcceptDamaged. A file of a header this
+  // program does not know is neither read nor upgraded.
+  bool IsDamaged(const TFolder& root) const;
+  const std::vector<TDamagedFile>& DamagedFiles() const { return fDamagedFiles; }
+  // NewestBackupOf is the newest copy of the root's tree file in the data folder's backup
+  // (DefaultBackupFolder, written before upgrades); nullopt when there is none.
+  std::optional<std::filesystem::path> NewestBackupOf(const TFolder& root) const;
+  // RestoreBackup puts that backup in place of the damaged file (the damaged file stays
+  // as its ".bad" copy) and loads the root from it; raises Exception when there is no
+  // backup. The root stays damaged when the backup cannot be read whole either.
+  void RestoreBackup(TFolder& root);
+  // AcceptDamaged takes what was read as the root's content: the mark goes, and the next
+  // save writes the tree file from it.
+  void AcceptDamaged(const TFolder& root);
+
+  // --- Read-only use ---------------------------------------------------------------------
+  // A read-only database reads everything and writes nothing: no folder or missing file is
+  // created, no file is upgraded (files of older versions are shown as read), no ".bad"
+  // copy is made, and every save raises Exception.
+  void SetReadOnly(bool readOnly) { fReadOnly = readOnly; }
+  bool ReadOnly() const { return fReadOnly; }
   // SaveNodeFile writes one node's file (the front end's save of a modified node); false
   // when the node was not fully loaded and its existing file was kept.
   bool SaveNodeFile(TNodeItem& node);
@@ -135,9 +172,11 @@ private:
   // when the file was given up (Ignore).
   bool WithPrompt(const std::filesystem::path& path, TStorageOperation operation,
                   const std::function<void()>& work);
-  // ReadTree reads a tree file into root (no creation, no upgrade) and returns its version.
-  TDatabaseVersion ReadTree(TFolder& root, const std::filesystem::path& path, bool full,
-                            bool importing);
+  // ReadTree reads a tree file into root (no creation, no upgrade) and returns its version;
+  // nullopt when the file could not be read whole (the root is then marked damaged, unless
+  // importing).
+  std::optional<TDatabaseVersion> ReadTree(TFolder& root, const std::filesystem::path& path,
+                                           bool full, bool importing);
   void SaveNodeFiles(TFolder& root, bool full);
   // CheckFileNames gives a fresh identity to every node that claims a node file already
   // claimed in the loaded trees.
@@ -161,6 +200,12 @@ private:
   std::set<std::string> fDamaged;
   std::vector<std::pair<const TFolder*, std::filesystem::path>> fFiles;
   std::vector<std::string> fWarnings;
+  std::vector<TDamagedFile> fDamagedFiles;
+  bool fReadOnly = false;
+  // fTreeFailure is the last failure of a tree file read (message, copy), for the damage
+  // mark that ReadTree sets when the read was given up.
+  std::string fTreeMessage;
+  std::string fTreeCopy;
 };
 
 // ForEachNode visits the root and every node below it, a folder before its children.

@@ -61,8 +61,10 @@ TFolder& TDatabase::ImportChannelFile(TFolder& target, const std::filesystem::pa
     throw Exception(Format("Cannot open file \"%s\".", file.c_str()));
   }
   auto folder = std::make_unique<TFolder>();
-  const TDatabaseVersion version = ReadTree(*folder, file, true, true);
-  RunUpgrades(*folder, file, version, true);
+  // A damaged channel file gives what could be read of it (the file itself is only read).
+  if (const std::optional<TDatabaseVersion> version = ReadTree(*folder, file, true, true)) {
+    RunUpgrades(*folder, file, *version, true);
+  }
   // The imported nodes are new nodes of this database: their node files are written fresh,
   // and a GUID already in use (an earlier import of the same file) is replaced.
   std::unordered_set<TGuid> seen;

@@ -29,4 +29,14 @@ TDatabaseVersion ParseDatabaseVersion(std::string_view header) {
   return {NumberOr(version.substr(0, dot), 1), NumberOr(version.substr(dot + 1), 0)};
 }
 
+bool IsKnownDatabaseHeader(std::string_view header) {
+  constexpr std::string_view kProduct = "Quillstream ";
+  if (!header.starts_with(kProduct)) {
+    return false;
+  }
+  const std::string_view version = header.substr(kProduct.size());
+  const std::string_view major = version.substr(0, version.find('.'));
+  return NumberOr(major, -1) >= 1;
+}
+
 } // namespace qs

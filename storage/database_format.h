@@ -57,4 +57,10 @@ struct TDatabaseVersion {
 // after it the minor one (0 when it is not a number); a version without "." is 1.0.
 TDatabaseVersion ParseDatabaseVersion(std::string_view header);
 
+// IsKnownDatabaseHeader is true for a header this program may read and upgrade: "Quillstream "
+// followed by a version whose major part (the whole version when it has no ".") is a number.
+// Anything else (random bytes, another program's file, "Quillstream x.5") is a damaged file,
+// which is neither read nor converted.
+bool IsKnownDatabaseHeader(std::string_view header);
+
 } // namespace qs

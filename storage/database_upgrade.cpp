@@ -191,7 +191,11 @@ void TDatabase::ConvertSearched(TFolder& views) {
     return;
   }
   TFolder old;
-  ReadTree(old, path, true, false);
+  if (!ReadTree(old, path, true, false)) {
+    fWarnings.push_back(path.string() + " could not be read whole; it is kept for a later "
+                                        "conversion.");
+    return;
+  }
   const std::function<void(TFolder&, TFolder&)> copy = [&](TFolder& from, TFolder& to) {
     for (const auto& child : from.Children()) {
       TNodeItem* node = child.get();

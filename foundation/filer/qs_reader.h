@@ -38,6 +38,11 @@ public:
   size_t Position() const { return fPos; }
   size_t Size() const { return fData.size(); }
   bool AtEnd() const { return fPos == fData.size(); }
+  // Slice is the stored bytes from begin to end (positions already read past), so that a
+  // value can be kept exactly as it was stored.
+  std::string_view Slice(size_t begin, size_t end) const {
+    return end <= fPos && begin <= end ? fData.substr(begin, end - begin) : std::string_view();
+  }
 
   // While legacy texts are on (databases of format 1.6 and older hold 8-bit texts),
   // ReadUtf8 reads as ReadString does.

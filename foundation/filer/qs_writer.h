@@ -49,6 +49,9 @@ public:
   // WriteCollection writes the Collection tag, each item's published properties between List
   // and Null, and the closing Null.
   void WriteCollection(const TQSCollection& collection);
+  // WriteEncoded appends bytes that already are values of this stream (a value kept exactly
+  // as it was read); the caller vouches for their form.
+  void WriteEncoded(std::string_view bytes) { fData.append(bytes); }
 
   // Named values, each written only when not at its default.
   void WriteBoolProp(std::string_view name, bool b);
