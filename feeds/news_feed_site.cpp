@@ -16,6 +16,7 @@
 #include "settings/current_settings.h"
 #include "transfer/content_job_manager.h"
 #include "transfer/http_conventions.h"
+#include "transfer/url_tools.h"
 
 namespace qs {
 
@@ -225,8 +226,9 @@ TNewsCommands TNewsFeedSite::GetNewsCommands(const TNewsItem* item) const {
           .CanReply = item == nullptr || !item->CommentApiUrl.empty()};
 }
 
-void TNewsFeedSite::ConfigureCredentials(std::string& user, std::string& password) const {
-  if (Logon) {
+void TNewsFeedSite::ConfigureCredentials(const std::string& url, std::string& user,
+                                         std::string& password, const std::string& loginUrl) const {
+  if (Logon && SameOrigin(url, loginUrl.empty() ? Url : loginUrl)) {
     user = User;
     password = Password;
   } else {
@@ -271,7 +273,7 @@ void TNewsFeedSite::PostReply(const TNewsItem& reply) {
   const std::string body = ReplyDocument(reply);
   THttpClient client;
   ConfigureHttpClient(client, url, false, *CurrentSettings());
-  ConfigureCredentials(client.Settings().User, client.Settings().Password);
+  ConfigureCredentials(url, client.Settings().User, client.Settings().Password);
   client.Settings().FollowRedirects = false;
   {
     std::lock_guard guard(fPostLock);

@@ -69,8 +69,12 @@ public:
 
   // JobsRunning: a page or comment job of the channel exists.
   bool JobsRunning() const;
-  // ConfigureRequest fills the credentials of a request to this channel's server.
-  void ConfigureCredentials(std::string& user, std::string& password) const;
+  // ConfigureCredentials fills the credentials of a request for url: the channel's user name
+  // and password when it logs on and url has the origin (scheme, host, port) of loginUrl,
+  // none otherwise, so that item links, icons, pages and reply addresses on other servers
+  // never receive them. loginUrl is the channel's own address when empty.
+  void ConfigureCredentials(const std::string& url, std::string& user, std::string& password,
+                            const std::string& loginUrl = {}) const;
 
   // Assign copies what a copy of a feed channel takes over from another.
   void Assign(const TNewsFeedSite& source);

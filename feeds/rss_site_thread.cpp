@@ -121,6 +121,9 @@ void TRSSSiteThread::Checkpoint() {
 
 void TRSSSiteThread::Execute() {
   fSettings = CurrentSettings();
+  // The credentials belong to the address the channel had when the update began: a redirect
+  // document cannot carry them to another server.
+  fLoginUrl = fSite.Url;
   TNewsFeedSite& site = fSite;
   site.Skipped = false;
   site.NewCount = 0;
@@ -310,7 +313,7 @@ bool TRSSSiteThread::FetchFeed(const std::string& url, const std::string& label,
       request.ExtraHeaders =
           FeedDeltaHeaders(request.Validators, *fSettings, keepsNumber ? site.StoreNumber : 0);
     }
-    site.ConfigureCredentials(request.User, request.Password);
+    site.ConfigureCredentials(request.Url, request.User, request.Password, fLoginUrl);
     site.SetStatusText("Loading " + label);
     site.NotifyRepaint();
     THttpEvents events;
@@ -423,7 +426,7 @@ void TRSSSiteThread::FetchFavicon() {
   if (cached) {
     request.Validators = {icon.ETag, icon.LastModified};
   }
-  site.ConfigureCredentials(request.User, request.Password);
+  site.ConfigureCredentials(request.Url, request.User, request.Password, fLoginUrl);
   request.MaxBodySize = 1024 * 1024;
   Checkpoint();
   TFetchResult fetched = FetchUrl(fHttp, *fSettings, request);
@@ -486,7 +489,7 @@ int TRSSSiteThread::ResolveLinks(TNewsList& list) {
     Checkpoint();
     THttpRequest request;
     request.Url = item->Url;
-    site.ConfigureCredentials(request.User, request.Password);
+    site.ConfigureCredentials(request.Url, request.User, request.Password, fLoginUrl);
     std::string target;
     THttpEvents events;
     events.OnRedirect = [&](int, const std::string& location) {

@@ -76,6 +76,7 @@ private:
   TNewsFeedSite& fSite;
   THttpClient fHttp;
   std::shared_ptr<const TConfiguration> fSettings;
+  std::string fLoginUrl; // the address the channel's credentials are sent to (its origin)
   std::atomic<std::int64_t> fAnnounced{-1};
   int fFeedStatus = 0;    // HTTP status of the last feed request (0: none)
   bool fComplete = false; // the last document was a whole feed (not a delta, not empty)

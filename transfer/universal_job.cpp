@@ -15,35 +15,6 @@
 namespace qs {
 namespace {
 
-// TOrigin is what credentials are tied to: scheme, host and port (the scheme's default
-// when the address names none).
-struct TOrigin {
-  std::string Scheme;
-  std::string Host;
-  std::string Port;
-  bool operator==(const TOrigin&) const = default;
-};
-
-std::string DefaultPort(const std::string& scheme) {
-  if (scheme == "http")
-    return "80";
-  if (scheme == "https")
-    return "443";
-  if (scheme == "ftp")
-    return "21";
-  return {};
-}
-
-std::optional<TOrigin> OriginOf(const std::string& url) {
-  TUrlParts parts;
-  if (!SplitUrl(url, parts) || parts.Host.empty())
-    return std::nullopt;
-  std::string host = parts.Host;
-  for (char& c : host)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return TOrigin{parts.Scheme, host, parts.Port.empty() ? DefaultPort(parts.Scheme) : parts.Port};
-}
-
 int PortOr(const std::string& text, int fallback) {
   int port = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
@@ -115,8 +86,7 @@ void TUniversalJob::FailWith(const std::exception& error) {
 bool TUniversalJob::CredentialsFor(const std::string& url) const {
   if (!UseLogin || LoginUrl.empty())
     return false;
-  const std::optional<TOrigin> login = OriginOf(LoginUrl);
-  return login && login == OriginOf(url);
+  return SameOrigin(LoginUrl, url);
 }
 
 THttpRequest TUniversalJob::HttpRequestFor(const std::string& url) const {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace qs {
 namespace {
@@ -74,6 +75,42 @@ bool SplitUrl(std::string_view url, TUrlParts& parts) {
   if (const std::string fragment = CurlUrlPart(handle.get(), CURLUPART_FRAGMENT); !fragment.empty())
     parts.Path += "#" + fragment;
   return true;
+}
+
+namespace {
+
+// TOrigin is what credentials are tied to: scheme, host and port (the scheme's default
+// when the address names none).
+struct TOrigin {
+  std::string Scheme;
+  std::string Host;
+  std::string Port;
+  bool operator==(const TOrigin&) const = default;
+};
+
+std::string DefaultPort(const std::string& scheme) {
+  if (scheme == "http")
+    return "80";
+  if (scheme == "https")
+    return "443";
+  if (scheme == "ftp")
+    return "21";
+  return {};
+}
+
+std::optional<TOrigin> OriginOf(std::string_view url) {
+  TUrlParts parts;
+  if (!SplitUrl(url, parts) || parts.Host.empty())
+    return std::nullopt;
+  return TOrigin{parts.Scheme, LowerAscii(parts.Host),
+                 parts.Port.empty() ? DefaultPort(parts.Scheme) : parts.Port};
+}
+
+} // namespace
+
+bool SameOrigin(std::string_view first, std::string_view second) {
+  const std::optional<TOrigin> origin = OriginOf(first);
+  return origin && origin == OriginOf(second);
 }
 
 bool IsValidUrl(std::string_view url) {

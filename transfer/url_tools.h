@@ -29,6 +29,11 @@ bool SplitUrl(std::string_view url, TUrlParts& parts);
 // IsValidUrl: the address cracks, its scheme is not empty and its host or path is not.
 bool IsValidUrl(std::string_view url);
 
+// SameOrigin: both addresses crack and name the same scheme, host (in any letter case) and
+// port (the scheme's default when none is written). Credentials given for one address go
+// only to addresses of the same origin; an address that does not crack has none.
+bool SameOrigin(std::string_view first, std::string_view second);
+
 // The kinds of address a transfer job handles.
 enum class TUrlScheme { Unknown, File, Http, Ftp };
 

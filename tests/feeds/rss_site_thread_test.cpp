@@ -744,6 +744,75 @@ TEST(PageWithBaseTest, OnlyHtmlPagesGetABaseAndTheAddressCannotBreakOut) {
   }
 }
 
+// A channel's user name and password go to its own server only: item links being resolved,
+// an icon, offline pages and reply addresses on another server never receive them, even
+// when that server asks for them.
+TEST_F(FeedUpdateTest, CredentialsGoOnlyToTheFeedsOwnOrigin) {
+  TLoopbackHttpServer other;
+  const auto challenge = [](const httplib::Request&, httplib::Response& response) {
+    response.status = 401;
+    response.set_header("WWW-Authenticate", "Basic realm=\"other\"");
+  };
+  for (const char* path : {"/icon.ico", "/page.html", "/item.html", "/reply"}) {
+    other.Handle(path, challenge);
+  }
+  const std::string date = "Mon, 04 Mar 2024 10:00:00 GMT";
+  fServer.ServeProtected("/own.html", test::TAuthScheme::Basic, "reader", "secret",
+                         "<html><body>own page</body></html>");
+  fServer.ServeProtected("/private.xml", test::TAuthScheme::Basic, "reader", "secret",
+                         Rss({{"own", "Own", date, fServer.Url("/own.html")},
+                              {"away", "Away", date, other.Url("/page.html")}}));
+  TNewsFeedSite* site = Subscribe("/private.xml");
+  site->Logon = true;
+  site->User = "reader";
+  site->Password = "secret";
+  site->Icon().IconUrl = other.Url("/icon.ico");
+  Update({site});
+  ASSERT_EQ(site->StatusText(), "OK");
+  ASSERT_EQ(site->News().Count(), 2u);
+
+  // Offline pages: the page job logs on at the feed's server only.
+  for (const TNewsItemPtr& item : site->News().Items()) {
+    item->SetOffline(true);
+  }
+  ASSERT_TRUE(fLoop.RunUntil(
+      [&] {
+        return !site->JobsRunning() && !other.RequestsFor("/page.html").empty() &&
+               !fServer.RequestsFor("/own.html").empty();
+      },
+      10s));
+  EXPECT_TRUE(fLoop.RunUntil([&] { return !site->JobsRunning(); }, 10s));
+  for (const TNewsItemPtr& item : site->News().Items()) {
+    if (item->Title == "Own") {
+      EXPECT_NE(item->OfflinePage.find("own page"), std::string::npos);
+    }
+  }
+
+  // Link resolution of a new entry whose link lies on the other server.
+  site->ResolveUrls = true;
+  fServer.ServeProtected("/private.xml", test::TAuthScheme::Basic, "reader", "secret",
+                         Rss({{"new", "New", date, other.Url("/item.html")}}));
+  Update({site});
+
+  // A reply whose comment address lies on the other server.
+  TNewsItem reply;
+  reply.CommentApiUrl = other.Url("/reply");
+  reply.Title = "Re: Own";
+  EXPECT_THROW(site->PostReply(reply), Exception);
+
+  for (const char* path : {"/icon.ico", "/page.html", "/item.html", "/reply"}) {
+    SCOPED_TRACE(path);
+    const auto requests = other.RequestsFor(path);
+    EXPECT_FALSE(requests.empty());
+    for (const auto& request : requests) {
+      EXPECT_FALSE(request.HasHeader("Authorization"));
+    }
+  }
+  const auto own = fServer.RequestsFor("/own.html");
+  EXPECT_TRUE(std::any_of(own.begin(), own.end(),
+                          [](const auto& request) { return request.HasHeader("Authorization"); }));
+}
+
 TEST_F(FeedUpdateTest, RepliesArePostedAsUtf8Xml) {
   fServer.Serve("/comments", 200, "ok");
   TNewsFeedSite* site = Subscribe("/feed.xml");
