@@ -140,7 +140,9 @@ TEST(HostileServersTest, ServerNamesNeverLeadOutOfTheDownloadFolder) {
     server.Serve("/d" + std::to_string(i), 200, "payload", "text/plain",
                  {{"Content-Disposition", dispositions[i]}});
   server.Redirect("/r", 302, "/x/..%2F..%2F..%2Fredirected.txt");
-  server.Serve("/x/..%2F..%2F..%2Fredirected.txt", 200, "payload", "text/plain");
+  // The client asks for the encoded path as the Location gave it; the test server routes by
+  // the decoded path, so the route is registered under that.
+  server.Serve("/x/../../../redirected.txt", 200, "payload", "text/plain");
 
   test::TempDir outside;
   const std::filesystem::path folder = outside.Path() / "downloads" / "channel";
@@ -169,14 +171,17 @@ TEST(HostileServersTest, ServerNamesNeverLeadOutOfTheDownloadFolder) {
   for (const std::string& suggested : names)
     for (char c : suggested)
       EXPECT_GE(static_cast<unsigned char>(c), 32) << suggested;
-  int saved = 0;
+  // Every one of the eight answers is saved, each under its own name, all inside the folder.
+  std::vector<std::string> saved;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(outside.Path())) {
     if (!entry.is_regular_file())
       continue;
-    ++saved;
+    saved.push_back(entry.path().filename().string());
     EXPECT_EQ(entry.path().parent_path(), folder) << entry.path();
   }
-  EXPECT_GE(saved, 5);
+  EXPECT_EQ(saved.size(), std::size(dispositions) + 1);
+  EXPECT_THAT(saved, ::testing::IsSupersetOf({"escaped.txt", "job", "win.ini", "encoded.txt",
+                                              "decoded.txt", "unnamed", "redirected.txt"}));
 }
 
 TEST(HostileServersTest, CredentialsAreNotHandedToOtherHosts) {
