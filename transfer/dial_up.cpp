@@ -1,4 +1,4 @@
-// transfer/dial_up.cpp: the dial-up connection as the unavailable path, and the online
+// transfer/dial_up.cpp: the dial-up connection, reported as unavailable, and the online
 // check on the system's network interfaces.
 #include "transfer/dial_up.h"
 
@@ -28,11 +28,9 @@ bool TDialUp::ConnectDialUp(const TConfiguration& settings, const TDialUpUi& ui,
   fConnecting = true;
   bool connected = true;
   if (settings.IsDialUp() && allowed && !fIsOnline()) {
-    if (ui.Progress)
-      ui.Progress("Connecting...");
-    // No dial dialogue exists here: this is the path of a missing dialler.
+    // There is nothing to dial with: say so instead of pretending to connect.
     if (ui.ShowMessage)
-      ui.ShowMessage("Error", "Dial-up networking requires the RASDLG.DLL library.");
+      ui.ShowMessage("Error", kDialUpUnavailable);
     connected = false;
   }
   return connected;

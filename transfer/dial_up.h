@@ -1,6 +1,6 @@
-// transfer/dial_up.h: the dial-up connection. This system has no dial-up dialler, so a
-// connection that would need dialling is reported as unavailable, with the message the
-// user knows; machines that are online never dial.
+// transfer/dial_up.h: the dial-up connection, which this system does not offer: a machine
+// that would have to dial is told that dial-up networking is unavailable, and one that is
+// online never dials.
 //
 // The owner (the channel check timer) keeps one TDialUp. ConnectDialUp runs before due
 // channels are queued while the machine is offline; HangUpDialUp on every timer tick.
@@ -13,6 +13,12 @@
 #include <string>
 
 namespace qs {
+
+// kDialUpUnavailable is the message shown (captioned "Error") when a connection would have
+// to be dialled.
+inline constexpr const char* kDialUpUnavailable =
+    "Dial-up networking is unavailable on this system. Connect to the network, then update "
+    "again.";
 
 // TDialUpUi shows what the dial-up connection has to say; empty handlers are skipped.
 struct TDialUpUi {
@@ -29,10 +35,10 @@ public:
   // `isOnline` answers whether the machine is online (IsMachineOnline by default).
   explicit TDialUp(std::function<bool()> isOnline = IsMachineOnline);
 
-  // ConnectDialUp clears the dialled mark, sets the connecting mark, and dials when
-  // Networking\IsDialUp is on, the machine is offline and the caller allows it; it returns whether
-  // a connection is there (true when none had to be dialled). Without a dialler it reports
-  // "Connecting...", shows the error message and returns false.
+  // ConnectDialUp clears the dialled mark and sets the connecting mark. When
+  // Networking\IsDialUp is on, the machine is offline and the caller allows dialling, it shows
+  // kDialUpUnavailable and returns false; otherwise it returns true (nothing had to be
+  // dialled).
   bool ConnectDialUp(const TConfiguration& settings, const TDialUpUi& ui, bool allowed);
 
   // HangUpDialUp, when IsDialUp and AutoDisconnect are on and nothing runs any more

@@ -1,5 +1,5 @@
 // Tests of the dial-up connection: online machines never dial; an offline one that may
-// dial reports the missing dialler.
+// dial is told that dial-up networking is unavailable.
 #include "transfer/dial_up.h"
 
 #include <gmock/gmock.h>
@@ -35,12 +35,14 @@ TEST(DialUpTest, DialsOnlyWhenOfflineAllowedAndConfigured) {
     EXPECT_EQ(dialUp.ConnectDialUp(settings, ui, c.Allowed), c.Connected);
     EXPECT_TRUE(dialUp.Connecting());
     EXPECT_FALSE(dialUp.Dialled());
+    EXPECT_TRUE(progress.empty());
     if (c.ShowsError) {
-      EXPECT_THAT(progress, ElementsAre("Connecting..."));
-      EXPECT_THAT(messages,
-                  ElementsAre("Error: Dial-up networking requires the RASDLG.DLL library."));
+      EXPECT_THAT(messages, ElementsAre(std::string("Error: ") + kDialUpUnavailable));
+      // The message names no library or other system's component.
+      for (const char* word : {".dll", ".DLL", "RAS", "rasapi", "Windows"})
+        EXPECT_EQ(messages[0].find(word), std::string::npos) << word;
     } else {
-      EXPECT_TRUE(progress.empty() && messages.empty());
+      EXPECT_TRUE(messages.empty());
     }
   }
 }
