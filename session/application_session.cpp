@@ -8,6 +8,7 @@
 #include "foundation/base/program_paths.h"
 #include "model/clock.h"
 #include "model/folder.h"
+#include "model/kept_channel.h"
 #include "model/model_options.h"
 #include "model/model_roots.h"
 #include "model/retention.h"
@@ -125,8 +126,10 @@ void TApplicationSession::ApplySettings(TConfiguration settings) {
 
 void TApplicationSession::Load() {
   RegisterFeedNodeClasses();
+  RegisterKeptChannelClasses();
   LoadEncoders(ProgramDataFolder() / "Codepages");
-  fDatabase = OpenDataFolder(fDataFolder, fOptions.Hooks);
+  fDatabase = fOptions.ReadOnly ? OpenDataFolderReadOnly(fDataFolder, fOptions.Hooks)
+                                : OpenDataFolder(fDataFolder, fOptions.Hooks);
   Roots().SetArrivalActions(&fArrivalActions);
   fFeedJobs = std::make_unique<TContentJobManager>(kFeedJobThreads);
   SetFeedJobManager(fFeedJobs.get());

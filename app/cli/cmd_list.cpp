@@ -5,10 +5,12 @@
 
 #include "model/feed_list.h"
 #include "model/site.h"
+#include "model/smart_folder.h"
 
 #include <nlohmann/json.hpp>
 
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -25,13 +27,32 @@ std::string Address(const TNodeItem& node) {
   return {};
 }
 
+// Counts are a node's total and unread news; a smart folder counts the news its filter
+// accepts, as its view shows them, and a folder the sum of its children's counts.
+std::pair<int, int> Counts(TNodeItem& node) {
+  if (dynamic_cast<TSmartFolder*>(&node) != nullptr) {
+    return {node.GetFilteredTotal(nullptr), node.GetFilteredUnread(nullptr)};
+  }
+  if (auto* folder = dynamic_cast<TFolder*>(&node)) {
+    std::pair<int, int> sum;
+    for (const auto& child : folder->Children()) {
+      const auto [total, unread] = Counts(*child);
+      sum.first += total;
+      sum.second += unread;
+    }
+    return sum;
+  }
+  return {node.GetTotalCount(), node.GetUnreadCount()};
+}
+
 nlohmann::json NodeJson(TNodeItem& node) {
+  const auto [total, unread] = Counts(node);
   nlohmann::json json = {{"name", node.Name},
                          {"kind", node.ClassIdent()},
                          {"guid", node.Guid.ToString()},
                          {"address", Address(node)},
-                         {"total", node.GetTotalCount()},
-                         {"unread", node.GetUnreadCount()}};
+                         {"total", total},
+                         {"unread", unread}};
   if (auto* folder = dynamic_cast<TFolder*>(&node)) {
     json["children"] = nlohmann::json::array();
     for (const auto& child : folder->Children()) {
@@ -46,7 +67,8 @@ void PrintNode(std::ostream& out, TNodeItem& node, int depth) {
   if (const std::string address = Address(node); !address.empty()) {
     out << " " << address;
   }
-  out << " (" << node.GetTotalCount() << " total, " << node.GetUnreadCount() << " unread)\n";
+  const auto [total, unread] = Counts(node);
+  out << " (" << total << " total, " << unread << " unread)\n";
   if (auto* folder = dynamic_cast<TFolder*>(&node)) {
     for (const auto& child : folder->Children()) {
       PrintNode(out, *child, depth + 1);

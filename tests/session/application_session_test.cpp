@@ -88,10 +88,15 @@ TEST_F(ApplicationSessionTest, TickUpdatesDueChannelsAndLeavesTheOthers) {
   TNewsFeedSite& atStart = AddFeed("At start");
   atStart.Schedule.LastChecked = fClock.Now() - 1.0 / 24 / 60;
   atStart.Schedule.CheckAtStart = true;
+  TNewsFeedSite& blackedOut = AddFeed("Blacked out");
+  blackedOut.InheritBlackout = false;
+  blackedOut.Schedule.Blackout = true;
 
   session.Tick();
   RunUpdates();
   EXPECT_EQ(due.News().Count(), 2);
+  EXPECT_EQ(blackedOut.News().Count(), 0);
+  EXPECT_EQ(blackedOut.StatusText(), "Skipped");
   EXPECT_EQ(atStart.News().Count(), 2) << "checked at the first tick although not due";
   EXPECT_EQ(recent.News().Count(), 0);
 
@@ -115,6 +120,38 @@ TEST_F(ApplicationSessionTest, AutomaticCheckingOffQueuesNothing) {
   session.Update({&due});
   RunUpdates();
   EXPECT_EQ(due.News().Count(), 2);
+}
+
+// FindNode is the node of that name below root.
+TNodeItem* FindNode(TFolder& root, const std::string& name) {
+  TNodeItem* found = nullptr;
+  root.ForEach(
+      [&](TNodeItem& node) {
+        found = node.Name == name ? &node : found;
+        return found == nullptr;
+      },
+      true);
+  return found;
+}
+
+TEST_F(ApplicationSessionTest, ADayChangeRefreshesTheDayViews) {
+  TConfiguration settings;
+  settings.SetDisableAutomaticChecking(true);
+  TApplicationSession& session = Open(settings);
+  TNewsFeedSite& site = AddFeed("Daily");
+  session.Update({&site});
+  RunUpdates();
+  TNodeItem* today = FindNode(Roots().Views(), "Today");
+  TNodeItem* yesterday = FindNode(Roots().Views(), "Yesterday");
+  ASSERT_NE(today, nullptr);
+  ASSERT_NE(yesterday, nullptr);
+  EXPECT_EQ(today->GetFilteredTotal(nullptr), 2);
+  EXPECT_EQ(yesterday->GetFilteredTotal(nullptr), 0);
+
+  fClock.Advance(1.0);
+  session.Tick();
+  EXPECT_EQ(today->GetFilteredTotal(nullptr), 0);
+  EXPECT_EQ(yesterday->GetFilteredTotal(nullptr), 2);
 }
 
 TEST_F(ApplicationSessionTest, StartUpChecksAreSpreadOverTheFirstMinutes) {
@@ -159,13 +196,7 @@ TEST_F(ApplicationSessionTest, RetentionRunsAfterLoading) {
     fSession.reset();
   }
   Open();
-  TNodeItem* reloaded = nullptr;
-  Roots().Channels().ForEach(
-      [&](TNodeItem& node) {
-        reloaded = node.Name == "Kept short" ? &node : reloaded;
-        return true;
-      },
-      true);
+  TNodeItem* reloaded = FindNode(Roots().Channels(), "Kept short");
   ASSERT_NE(reloaded, nullptr);
   ASSERT_TRUE(dynamic_cast<TNewsFeedSite*>(reloaded)->DeleteNews) << "the rule was saved";
   EXPECT_EQ(reloaded->GetTotalCount(), 1);

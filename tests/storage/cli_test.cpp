@@ -2,6 +2,7 @@
 // folder written by the database.
 #include "storage/database.h"
 
+#include "model/clock.h"
 #include "tests/storage/database_test_support.h"
 #include "tests/support/cli_runner.h"
 #include "tests/support/temp_dir.h"
@@ -10,6 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace qs {
 namespace {
@@ -45,9 +51,11 @@ protected:
     channel->News().Add(test::MakeFullItem(2));
     auto deleted = test::MakeFullItem(3);
     deleted->SetFlags(news_flag::kDeleted);
+    deleted->LastSeen = ModelNow(); // seen lately: the purge after loading keeps it
     channel->News().Add(deleted);
     fChannel = tech->Children().Add(std::move(channel));
     Roots().Channels().Children().Add(std::make_unique<TNewsContainer>())->Name = "Example";
+    db.AddMyViews(Roots().Views());
     db.FlushToDisk(true);
   }
 
@@ -74,6 +82,58 @@ TEST_F(CliTest, ListShowsTheTreesIndentedWithKindsAddressesAndCounts) {
   EXPECT_EQ(example["guid"], fChannel->Guid.ToString());
   EXPECT_EQ(example["address"], "http://example.org/feed");
   EXPECT_EQ(example["unread"], 1);
+}
+
+TEST_F(CliTest, ListCountsWhatEachViewShows) {
+  const TCliRun run = Cli(fData, {"list"});
+  ASSERT_EQ(run.Status, 0);
+  // Example holds two flagged items with an enclosure each, one of them read (and a deleted
+  // one that no view shows); nothing arrived today.
+  for (const char* row :
+       {"Unread [SmartFolder] (1 total, 1 unread)\n", "Flagged [SmartFolder] (2 total, 1 unread)\n",
+        "Enclosures [SmartFolder] (2 total, 1 unread)\n",
+        "Today [SmartFolder] (0 total, 0 unread)\n", "  Status [Folder] (5 total, 3 unread)\n"}) {
+    EXPECT_NE(run.Out.find(row), std::string::npos) << row << run.Out;
+  }
+}
+
+// Listing is a snapshot of every file below a folder: its path, size and bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    files[entry.path().string()] = entry.is_regular_file() ? TempDir::Read(entry.path()) : "";
+  }
+  return files;
+}
+
+TEST_F(CliTest, ReadingCommandsWriteNothingAndNeedAnExistingFolder) {
+  const auto before = Snapshot(fData);
+  EXPECT_EQ(Cli(fData, {"list"}).Status, 0);
+  EXPECT_EQ(Cli(fData, {"news", "Tech/Example"}).Status, 0);
+  EXPECT_EQ(Snapshot(fData), before);
+
+  const fs::path missing = fDir.Path() / "missing";
+  const TCliRun run = Cli(missing, {"list"});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_NE(run.Err.find("does not exist"), std::string::npos) << run.Err;
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(CliTest, ASecondWriterIsRefusedWhileTheFolderIsInUse) {
+  // The data folder is held as a running program holds it.
+  const int held = open(fData.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const auto before = Snapshot(fData);
+  const TCliRun add = Cli(fData, {"add", "http://example.org/other.xml"});
+  EXPECT_EQ(add.Status, 2);
+  EXPECT_NE(add.Err.find("is in use by another Quillstream program"), std::string::npos) << add.Err;
+  EXPECT_NE(add.Err.find(fData.string()), std::string::npos) << add.Err;
+  EXPECT_EQ(Snapshot(fData), before);
+  // Reading goes on beside it.
+  EXPECT_EQ(Cli(fData, {"list"}).Status, 0);
+  close(held);
+  EXPECT_EQ(Cli(fData, {"add", "http://example.org/other.xml"}).Status, 0);
 }
 
 TEST_F(CliTest, NewsFindsAChannelByPathOrGuidAndShowsVisibleItems) {
@@ -110,13 +170,13 @@ TEST_F(CliTest, FlushWritesEveryFileAgainAndANewFolderGetsTheRoots) {
   EXPECT_TRUE(fs::exists(fData / "views.qsw"));
 
   const fs::path fresh = fData / "fresh";
-  ASSERT_EQ(Cli(fresh, {"list"}).Status, 0);
+  ASSERT_EQ(Cli(fresh, {"flush"}).Status, 0);
   for (const char* file : {"news.qsw", "outgoing.qsw", "weblogs.qsw", "favourites.qsw", "views.qsw",
                            "Feeds", "Favicons"}) {
     EXPECT_TRUE(fs::exists(fresh / file)) << file;
   }
   // A new data folder starts with the default views, once.
-  Cli(fresh, {"list"});
+  Cli(fresh, {"flush"});
   const TCliRun list = Cli(fresh, {"list"});
   EXPECT_NE(list.Out.find("My Views [Folder]"), std::string::npos) << list.Out;
   for (const char* view : {"Unread", "Flagged", "Enclosures", "Today", "Yesterday", "Last Week"}) {
