@@ -30,7 +30,11 @@ TCliSession::TCliSession(TCliContext& context, TSessionAccess access)
       options.DataFolder ? *options.DataFolder : DefaultDataFolder();
   options.DataFolder = folder;
   options.Hooks = UnattendedHooks(folder, [&context](const std::string& line) {
-    context.Err << "quillstream-cli: " << line << "\n";
+    context.Err << "quillstream-cli: " << line;
+    if (line.starts_with("Damaged file")) {
+      context.Err << " See quillstream-cli repair.";
+    }
+    context.Err << "\n";
   });
   fSession = std::make_unique<TApplicationSession>(std::move(options), &fLoop);
 }

@@ -136,6 +136,33 @@ TEST_F(CliTest, ASecondWriterIsRefusedWhileTheFolderIsInUse) {
   EXPECT_EQ(Cli(fData, {"add", "http://example.org/other.xml"}).Status, 0);
 }
 
+TEST_F(CliTest, ADamagedTreeFileIsWrittenAgainOnlyAfterTheUsersChoice) {
+  const fs::path tree = fData / "news.qsw";
+  const std::string damaged = TempDir::Read(tree).substr(0, 120);
+  fDir.Write("data/news.qsw", damaged);
+
+  const TCliRun add = Cli(fData, {"add", "http://example.org/other.xml"});
+  EXPECT_NE(add.Status, 0);
+  EXPECT_NE(add.Err.find("Damaged file " + tree.string()), std::string::npos) << add.Err;
+  EXPECT_NE(add.Err.find("quillstream-cli repair"), std::string::npos) << add.Err;
+  EXPECT_EQ(TempDir::Read(tree), damaged);
+  EXPECT_EQ(TempDir::Read(fData / "news.qsw.bad"), damaged);
+  EXPECT_EQ(Cli(fData, {"flush"}).Status, 0) << "the other trees are still saved";
+  EXPECT_EQ(TempDir::Read(tree), damaged);
+
+  const TCliRun listing = Cli(fData, {"repair"});
+  EXPECT_EQ(listing.Status, 1);
+  EXPECT_NE(listing.Out.find(tree.string() + ": "), std::string::npos) << listing.Out;
+  EXPECT_NE(listing.Out.find("backup: (none)"), std::string::npos) << listing.Out;
+  EXPECT_EQ(Cli(fData, {"repair", "--restore-backup"}).Status, 1);
+  EXPECT_EQ(TempDir::Read(tree), damaged);
+
+  ASSERT_EQ(Cli(fData, {"repair", "--accept-damaged"}).Status, 0);
+  EXPECT_NE(TempDir::Read(tree), damaged);
+  EXPECT_EQ(Cli(fData, {"repair"}).Out, "No damaged files\n");
+  EXPECT_EQ(Cli(fData, {"add", "http://example.org/other.xml"}).Status, 0);
+}
+
 TEST_F(CliTest, NewsFindsAChannelByPathOrGuidAndShowsVisibleItems) {
   for (const std::string& channel : std::vector<std::string>{
            "Tech/Example", "Channels/Tech/Example", fChannel->Guid.ToString()}) {
