@@ -297,6 +297,8 @@ bool TRSSSiteThread::FetchFeed(const std::string& url, const std::string& label,
   int status = 200;
   std::string statusLine;
   TFeedParseOptions parseOptions;
+  // Document types are read only from the local files that stand in for them.
+  parseOptions.ResolveExternals = fSettings->ResolveExternals() && !fSettings->OfflineMode();
   if (url.starts_with(kFileScheme)) {
     body = ReadLocalFeed(url);
   } else {

@@ -6,6 +6,7 @@
 #include "feeds/xml_loader.h"
 
 #include "feeds/encoders.h"
+#include "feeds/external_entities.h"
 #include "foundation/base/ansi_code_page.h"
 #include "foundation/base/exception.h"
 #include "foundation/base/format.h"
@@ -461,7 +462,10 @@ int LoadXmlDocument(TXmlDocument& target, std::string_view bytes,
                     const TXmlLoaderOptions& options) {
   if (bytes.empty())
     return 0;
-  const TXmlLoadOptions loadOptions{.ResolveExternals = options.ResolveExternals};
+  TXmlLoadOptions loadOptions{.ResolveExternals = options.ResolveExternals};
+  if (options.ResolveExternals) {
+    loadOptions.ExternalFiles = *ExternalEntityFiles();
+  }
   int repairs = 0;
   const std::string prepared = WithEncoding(bytes, options.Charset, repairs);
   const std::string_view text = prepared;

@@ -33,8 +33,9 @@ inline constexpr uint32_t kWhiteSpaceNotAllowed = 0xC00CE513;
 } // namespace xml_error_code
 
 struct TXmlLoaderOptions {
-  // ResolveExternals lets the parser read the document type definition, from bundled local
-  // files only (there are none yet); the network and files named by the document never.
+  // ResolveExternals lets the parser read the document type definition, from the local files
+  // of ExternalEntityFiles only (feeds/external_entities.h); the network and files named by
+  // the document never.
   bool ResolveExternals = false;
   // Repair mends failed loads and retries them.
   bool Repair = true;

@@ -3,6 +3,7 @@
 #include "session/application_session.h"
 
 #include "feeds/encoders.h"
+#include "feeds/external_entities.h"
 #include "feeds/feed_jobs.h"
 #include "feeds/news_feed_site.h"
 #include "foundation/base/program_paths.h"
@@ -128,6 +129,7 @@ void TApplicationSession::Load() {
   RegisterFeedNodeClasses();
   RegisterKeptChannelClasses();
   LoadEncoders(ProgramDataFolder() / "Codepages");
+  SetExternalEntityFiles(LoadExternalEntityCatalog(ProgramDataFolder() / "Entities"));
   fDatabase = fOptions.ReadOnly ? OpenDataFolderReadOnly(fDataFolder, fOptions.Hooks)
                                 : OpenDataFolder(fDataFolder, fOptions.Hooks);
   Roots().SetArrivalActions(&fArrivalActions);

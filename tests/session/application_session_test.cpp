@@ -176,6 +176,36 @@ TEST_F(ApplicationSessionTest, ArrivalActionsOfTheChannelRunOnARealUpdate) {
   EXPECT_TRUE(site.HasFlagged());
 }
 
+TEST_F(ApplicationSessionTest, FeedsOfTheOldDocumentTypeGetTheirEntitiesFromTheLocalList) {
+  fServer.Serve("/old.xml", 200, R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE rss PUBLIC "-//Netscape Communications//DTD RSS 0.91//EN"
+  "http://my.netscape.com/publish/formats/rss-0.91.dtd">
+<rss version="0.91"><channel><title>Caf&eacute; &amp; Cr&egrave;me</title>
+<link>http://example.org/</link><description>d</description>
+<item><title>Na&iuml;ve</title><link>http://example.org/1</link></item>
+</channel></rss>)",
+                "application/rss+xml");
+  struct TCase {
+    bool Resolve;
+    const char* Title;
+    int Repairs;
+  };
+  for (const TCase& test :
+       {TCase{true, "Café & Crème", 0}, TCase{false, "Caf&eacute; & Cr&egrave;me", 3}}) {
+    SCOPED_TRACE(test.Resolve);
+    TConfiguration settings;
+    settings.SetResolveExternals(test.Resolve);
+    fSession.reset();
+    TApplicationSession& session = Open(settings);
+    TNewsFeedSite& site = AddFeed(test.Resolve ? "Resolving" : "Plain");
+    site.Url = fServer.Url("/old.xml");
+    session.Update({&site});
+    RunUpdates();
+    EXPECT_EQ(site.Title, test.Title);
+    EXPECT_EQ(site.FixupCount, test.Repairs);
+  }
+}
+
 TEST_F(ApplicationSessionTest, RetentionRunsAfterLoading) {
   {
     Open();
