@@ -154,6 +154,17 @@ TEST_F(ApplicationSessionTest, ADayChangeRefreshesTheDayViews) {
   EXPECT_EQ(yesterday->GetFilteredTotal(nullptr), 2);
 }
 
+TEST_F(ApplicationSessionTest, UpdatingAViewUpdatesTheChannelsItCovers) {
+  TApplicationSession& session = Open();
+  TNewsFeedSite& site = AddFeed("Covered");
+  TNodeItem* unread = FindNode(Roots().Views(), "Unread");
+  ASSERT_NE(unread, nullptr);
+  EXPECT_EQ(session.Update({unread}), std::vector<TNodeItem*>{&site});
+  RunUpdates();
+  EXPECT_EQ(site.News().Count(), 2);
+  EXPECT_EQ(unread->GetFilteredUnread(nullptr), 2);
+}
+
 TEST_F(ApplicationSessionTest, StartUpChecksAreSpreadOverTheFirstMinutes) {
   TApplicationSession& session = Open();
   TNewsFeedSite& due = AddFeed("Due");
