@@ -251,7 +251,12 @@ class ValueStreamTest(unittest.TestCase):
         node = qs.Node('Folder').read_from(qs.Reader(data))
         self.assertEqual(node.name, 'Ä')
         self.assertEqual([name for name, _ in node.extra], ['FUTURE'])
-        self.assertEqual(node.extra[0][1].data[1], qs.Value(qs.SET, [b'x']))
+        # Both values after the unknown name are kept, and written back where they stood.
+        nested, currency = node.extra[0][1]
+        self.assertEqual(nested.data[1], qs.Value(qs.SET, [b'x']))
+        self.assertEqual(currency, qs.Value(qs.CURRENCY, 5))
+        reread = qs.Node('Folder').read_from(qs.Reader(qs.node_file_bytes(node)))
+        self.assertEqual((reread.extra, reread.leading), (node.extra, 1))
 
     def test_reading_rules(self):
         self.assertEqual(qs.Reader(b'\x09').read_ident(), 'True')

@@ -370,18 +370,22 @@ class Reader:
         are skipped, as every object of the program does. A name followed directly by the
         next name or by the end gets None.
         """
+        return [(name, values[0] if values else None)
+                for name, values in self.read_named_value_runs()]
+
+    def read_named_value_runs(self):
+        """An object as (name, [every value up to the next name]) pairs: a channel kind may
+        write more than one value after a name (a count, then a list)."""
         self.read_list_begin()
-        pairs = []
+        runs = []
         while not self.end_of_list():
             name = self.read_ident()
-            value = None
-            if self.next_value() not in (NULL, IDENT):
-                value = self.read_any()
+            values = []
             while self.next_value() not in (NULL, IDENT):
-                self.skip_value()
-            pairs.append((name, value))
+                values.append(self.read_any())
+            runs.append((name, values))
         self.read_list_end()
-        return pairs
+        return runs
 
 
 # ---------------------------------------------------------------------------------------------
@@ -688,7 +692,9 @@ FOLDER_SCHEMA = [('SYNDICATE', 'B')] + NODE_SCHEMA
 SITE_NODE_SCHEMA = SITE_SCHEMA + NODE_SCHEMA
 CONTAINER_NODE_SCHEMA = SITE_NODE_SCHEMA + CONTAINER_SCHEMA
 
-# The schema of each stored class ident; kinds not listed keep their own keys as extras.
+# The schema of each stored class ident. The own keys of a channel kind (HOST of a newsgroup
+# channel, FORMATS of an outgoing channel, ...) are kept as extras, before or after the known
+# keys as they were stored.
 CLASS_SCHEMAS = {
     'Folder': FOLDER_SCHEMA,
     'SmartFolder': FOLDER_SCHEMA + [('POPULATE', 'I'), ('FILTER', 'FILTER')],
@@ -720,7 +726,11 @@ KEY_ALIASES = {'message_id': 'MESSAGE-ID'}
 
 class Record:
     """An object of the stream: known keys in `values`, unknown (name, Value) pairs in
-    `extra`. A key that is absent has the value the object holds after a reset."""
+    `extra`. A key that is absent has the value the object holds after a reset.
+
+    An unknown name keeps every value stored after it: None for none, a Value for one, a
+    tuple of Values for more. The first `leading` entries of `extra` stand before the known
+    keys (the own keys a channel kind writes first), the others after them."""
 
     schema = ()
     reset_values = {}
@@ -728,6 +738,7 @@ class Record:
     def __init__(self, **values):
         self.values = {}
         self.extra = []
+        self.leading = 0
         self._kinds = dict(self.schema)
         for key, value in values.items():
             self[KEY_ALIASES.get(key, key.upper())] = value
@@ -757,8 +768,16 @@ class Record:
 
     # Reading.
     def read_from(self, reader, full=True):
-        for name, value in reader.read_named_values():
-            self.read_property(name, value, full)
+        known_seen = False
+        for name, values in reader.read_named_value_runs():
+            if self.kind(name) is None:
+                kept = None if not values else values[0] if len(values) == 1 else tuple(values)
+                self.extra.append((name, kept))
+                if not known_seen:
+                    self.leading = len(self.extra)
+                continue
+            known_seen = True
+            self.read_property(name, values[0] if values else None, full)
         return self
 
     def read_property(self, name, value, full=True):
@@ -772,17 +791,35 @@ class Record:
 
     # Writing.
     def write_properties(self, writer):
+        for name, value in self.extra[:self.leading]:
+            write_extra(writer, name, value)
         for key, kind in self.schema:
             write_kind(writer, key, kind, self[key])
-        for name, value in self.extra:
-            writer.write_ident(name)
-            if value is not None:
-                writer.write_any(value)
+        for name, value in self.extra[self.leading:]:
+            write_extra(writer, name, value)
 
     def write_to(self, writer):
         writer.write_list_begin()
         self.write_properties(writer)
         writer.write_list_end()
+
+
+def write_extra(writer, name, value):
+    writer.write_ident(name)
+    for element in value if isinstance(value, tuple) else () if value is None else (value,):
+        writer.write_any(element)
+
+
+def encode_password2(password, key):
+    """A stored password: the key byte (0 to 254), the length as 32-bit little-endian, then
+    each byte of the UTF-8 password combined with the key by exclusive or."""
+    data = text_bytes(password)
+    return bytes([key]) + struct.pack('<I', len(data)) + bytes(b ^ key for b in data)
+
+
+def decode_password2(stored):
+    key, length = stored[0], struct.unpack('<I', stored[1:5])[0]
+    return text_of(bytes(b ^ key for b in stored[5:5 + length]))
 
 
 class Actions(Record):
