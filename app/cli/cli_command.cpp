@@ -55,6 +55,23 @@ std::string TakeOption(std::vector<std::string>& args, const std::string& name) 
   return {};
 }
 
+std::optional<bool> TakeSwitch(std::vector<std::string>& args, const std::string& name) {
+  const bool given = std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
+    return arg == name || arg.starts_with(name + "=");
+  });
+  if (!given) {
+    return std::nullopt;
+  }
+  const std::string value = TakeOption(args, name);
+  if (value == "on") {
+    return true;
+  }
+  if (value == "off") {
+    return false;
+  }
+  throw Exception(name + " takes on or off, not '" + value + "'");
+}
+
 void RejectUnknownOptions(const std::vector<std::string>& args) {
   for (const std::string& arg : args)
     if (arg.starts_with("--"))

@@ -8,6 +8,7 @@
 #include "app/cli/cli_options.h"
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& flag);
 // TakeOption removes "NAME VALUE" or "NAME=VALUE" from the arguments and returns the value
 // (empty when absent); a NAME without a value throws.
 std::string TakeOption(std::vector<std::string>& args, const std::string& name);
+
+// TakeSwitch removes "NAME on|off" (or "NAME=on|off") and returns its value; nullopt when
+// absent. Any other value throws.
+std::optional<bool> TakeSwitch(std::vector<std::string>& args, const std::string& name);
 
 // RejectUnknownOptions throws for any remaining argument that starts with "--".
 void RejectUnknownOptions(const std::vector<std::string>& args);

@@ -49,13 +49,15 @@ std::string UsageText() {
                       "Commands:\n";
   for (const TCliCommand& command : CliCommands())
     usage += Format("  %-12s %s\n", command.Name, command.Summary);
-  usage += "\n"
-           "Options:\n"
-           "  --data DIR     use DIR as the data folder instead of the configured one\n"
-           "  --version      print the version and exit\n"
-           "  --help         print this help and exit\n"
-           "\n"
-           "Run 'quillstream-cli help COMMAND' for a command's arguments.\n";
+  usage +=
+      "\n"
+      "Options:\n"
+      "  --data DIR     use DIR as the data folder instead of the configured one\n"
+      "  --version      print the version and exit\n"
+      "  --help         print this help and exit\n"
+      "\n"
+      "Run 'quillstream-cli help COMMAND' or 'quillstream-cli COMMAND --help' for a command's\n"
+      "arguments.\n";
   return usage;
 }
 

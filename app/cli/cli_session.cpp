@@ -1,6 +1,10 @@
 // app/cli/cli_session.cpp: the application session of one command.
 #include "app/cli/cli_session.h"
 
+#include "foundation/base/program_paths.h"
+#include "settings/configuration.h"
+#include "settings/settings_store.h"
+#include "settings/system_environment.h"
 #include "storage/data_folder.h"
 #include "storage/data_folder_session.h"
 
@@ -20,6 +24,26 @@ TSessionOptions OptionsFor(TCliContext& context, TSessionAccess access) {
 }
 
 } // namespace
+
+TDataFolderChoice DataFolderInUse(const TCliOptions& options) {
+  if (options.DataFolder) {
+    return {*options.DataFolder, "chosen with --data"};
+  }
+  // The same rule as DefaultDataFolder, told step by step.
+  const TSystemProbe probe = SystemProbe();
+  const TStoreLocation location = ResolveStoreLocation(ExecutablePath(), probe);
+  const TSettingsStore store(location.File);
+  const TConfiguration settings = LoadSettings(store, probe);
+  const std::filesystem::path folder =
+      ResolveDataFolder(settings.Database(), location.FileMode, ProgramFolder(), probe);
+  if (!settings.Database().empty()) {
+    return {folder, "the General\\Database setting of " + location.File.string()};
+  }
+  if (location.FileMode) {
+    return {folder, "file mode: " + location.File.string() + " lies beside the program"};
+  }
+  return {folder, "the per-user folder"};
+}
 
 TCliSession::TCliSession(TCliContext& context, TSessionAccess access)
     : fLoop([this](TMessageId id, TMessageParam w, TMessageParam l) {

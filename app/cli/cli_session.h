@@ -7,11 +7,22 @@
 #include "model/message_loop.h"
 #include "session/application_session.h"
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace qs::cli {
 
 enum class TSessionAccess { ReadOnly, ReadWrite };
+
+// DataFolderInUse names the data folder the commands work on and how it was chosen: the
+// --data option, the configured General\Database setting, file mode (quillstream.ini beside
+// the program) or the per-user folder.
+struct TDataFolderChoice {
+  std::filesystem::path Folder;
+  std::string How;
+};
+TDataFolderChoice DataFolderInUse(const TCliOptions& options);
 
 class TCliSession {
 public:

@@ -2,55 +2,25 @@
 // addresses and counts, indented by depth (or as JSON).
 #include "app/cli/cli_command.h"
 #include "app/cli/cli_session.h"
+#include "app/cli/node_text.h"
 
-#include "model/feed_list.h"
-#include "model/site.h"
-#include "model/smart_folder.h"
+#include "model/model_roots.h"
 
 #include <nlohmann/json.hpp>
 
 #include <ostream>
-#include <utility>
 
 namespace {
 
 using namespace qs;
 using namespace qs::cli;
 
-std::string Address(const TNodeItem& node) {
-  if (const auto* site = dynamic_cast<const TSite*>(&node)) {
-    return site->Url;
-  }
-  if (const auto* list = dynamic_cast<const TFeedList*>(&node)) {
-    return list->Url;
-  }
-  return {};
-}
-
-// Counts are a node's total and unread news; a smart folder counts the news its filter
-// accepts, as its view shows them, and a folder the sum of its children's counts.
-std::pair<int, int> Counts(TNodeItem& node) {
-  if (dynamic_cast<TSmartFolder*>(&node) != nullptr) {
-    return {node.GetFilteredTotal(nullptr), node.GetFilteredUnread(nullptr)};
-  }
-  if (auto* folder = dynamic_cast<TFolder*>(&node)) {
-    std::pair<int, int> sum;
-    for (const auto& child : folder->Children()) {
-      const auto [total, unread] = Counts(*child);
-      sum.first += total;
-      sum.second += unread;
-    }
-    return sum;
-  }
-  return {node.GetTotalCount(), node.GetUnreadCount()};
-}
-
 nlohmann::json NodeJson(TNodeItem& node) {
-  const auto [total, unread] = Counts(node);
+  const auto [total, unread] = NodeCounts(node);
   nlohmann::json json = {{"name", node.Name},
                          {"kind", node.ClassIdent()},
                          {"guid", node.Guid.ToString()},
-                         {"address", Address(node)},
+                         {"address", NodeAddress(node)},
                          {"total", total},
                          {"unread", unread}};
   if (auto* folder = dynamic_cast<TFolder*>(&node)) {
@@ -64,10 +34,10 @@ nlohmann::json NodeJson(TNodeItem& node) {
 
 void PrintNode(std::ostream& out, TNodeItem& node, int depth) {
   out << std::string(2 * depth, ' ') << node.Name << " [" << node.ClassIdent() << "]";
-  if (const std::string address = Address(node); !address.empty()) {
+  if (const std::string address = NodeAddress(node); !address.empty()) {
     out << " " << address;
   }
-  const auto [total, unread] = Counts(node);
+  const auto [total, unread] = NodeCounts(node);
   out << " (" << total << " total, " << unread << " unread)\n";
   if (auto* folder = dynamic_cast<TFolder*>(&node)) {
     for (const auto& child : folder->Children()) {
