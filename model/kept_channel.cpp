@@ -166,6 +166,19 @@ const TKeptChannel::TStoredValue* TKeptChannel::FindStored(const std::string& na
   return nullptr;
 }
 
+bool TKeptChannel::ReadStored(const std::string& name,
+                              const std::function<void(TQSReader&)>& read) const {
+  const TStoredValue* stored = FindStored(name);
+  if (stored == nullptr) {
+    return false;
+  }
+  TQSReader reader(stored->Bytes);
+  reader.SetLegacyTexts(fLegacyTexts);
+  reader.ReadIdent();
+  read(reader);
+  return true;
+}
+
 std::vector<std::string> TKeptChannel::StoredNames() const {
   std::vector<std::string> names;
   for (const TStoredValue& stored : fStored) {

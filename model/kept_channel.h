@@ -17,11 +17,14 @@
 
 #include "model/news_container.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qs {
+
+class TQSReader;
 
 class TKeptChannel : public TNewsContainer {
 public:
@@ -43,6 +46,11 @@ public:
   // SetNewsgroupAddress takes an "nntp://" or "nntps://" address apart into HOST, PORT (only
   // when the address names one), USESSL and the group in URL.
   void SetNewsgroupAddress(std::string_view address);
+
+  // ReadStored calls read with a reader placed on the stored value of name (the value
+  // alone, its texts read as the file held them); false, without calling read, when no
+  // value of that name is stored. The stored value stays as it is.
+  bool ReadStored(const std::string& name, const std::function<void(TQSReader&)>& read) const;
 
   // StoredNames lists the names of the stored values in their order (for tests and
   // diagnostics).

@@ -1,12 +1,10 @@
 // model/smart_folder.cpp: smart folders passing counts, lists, marking and queueing on to
-// the containers of their scope; their stored form; building them from defaults and from
-// old search channels.
+// the containers of their scope; their stored form; building them from defaults.
 #include "model/smart_folder.h"
 
 #include "foundation/base/format.h"
 #include "foundation/filer/qs_reader.h"
 #include "foundation/filer/qs_writer.h"
-#include "foundation/text/keywords.h"
 #include "model/clock.h"
 #include "model/news_container.h"
 
@@ -259,59 +257,6 @@ std::unique_ptr<TSmartFolder> MakeSmartFolder(const std::string& name, bool andS
   for (const TSmartFolderCriterion& criterion : criteria) {
     state->Conditions.Append() = TFilterCriteria(criterion.Type, {}, criterion.Value.value_or(0));
   }
-  folder->Filter().Assign(std::move(state));
-  return folder;
-}
-
-void BuildSearchConditions(TFilterState& state, const TSearchChannelSettings& search) {
-  state.Conditions.Clear();
-  state.And = false;
-  const std::vector<TKeyword> terms = SplitKeywords(search.SearchString);
-  if (terms.empty()) {
-    return;
-  }
-  const bool allUnsigned =
-      std::all_of(terms.begin(), terms.end(), [](const TKeyword& k) { return k.Sign == 0; });
-  const bool allSigned =
-      std::all_of(terms.begin(), terms.end(), [](const TKeyword& k) { return k.Sign != 0; });
-  TFilterConditions* unsignedPlace = &state.Conditions;
-  if (!allUnsigned) {
-    state.And = true;
-    unsignedPlace = allSigned ? nullptr : &state.Conditions.Append().CRIT;
-  }
-  // The enabled fields, in the order title, description, address.
-  std::vector<int32_t> fields;
-  if (search.InTitle) {
-    fields.push_back(filter_field::kTitle);
-  }
-  if (search.InDescription) {
-    fields.push_back(filter_field::kDescription);
-  }
-  if (search.InUrl) {
-    fields.push_back(filter_field::kUrl);
-  }
-  const auto addTerm = [&](TFilterConditions& place, int32_t op, const std::string& term) {
-    for (const int32_t field : fields) {
-      place.Append() = TFilterCriteria(field + op, term);
-    }
-  };
-  for (const TKeyword& term : terms) {
-    if (term.Sign == 0) {
-      addTerm(*unsignedPlace, filter_op::kContains, term.Text);
-    } else {
-      TFilterCriteria& block = state.Conditions.Append();
-      addTerm(block.CRIT, term.Sign > 0 ? filter_op::kContains : filter_op::kNotContains,
-              term.Text);
-    }
-  }
-}
-
-std::unique_ptr<TSmartFolder> ConvertSearchChannel(const TSearchChannelSettings& search,
-                                                   TFolder& source) {
-  auto folder = NewSmartFolder(search.Name, source);
-  auto state = std::make_unique<TFilterState>();
-  state->Sources = {&source};
-  BuildSearchConditions(*state, search);
   folder->Filter().Assign(std::move(state));
   return folder;
 }

@@ -1,5 +1,5 @@
-// model/smart_folder.h: TSmartFolder, a saved search of the Views root, and the helpers that
-// build smart folders (the "My Views" defaults, the conversion of old search channels).
+// model/smart_folder.h: TSmartFolder, a saved search of the Views root, and the helper that
+// builds smart folders from a list of conditions (the "My Views" defaults).
 //
 // A smart folder holds no news: it shows the items of the containers in its scope that its
 // filter accepts, through the view each container caches for the filter and keeps current
@@ -102,24 +102,5 @@ struct TSmartFolderCriterion {
 std::unique_ptr<TSmartFolder> MakeSmartFolder(const std::string& name, bool andSet,
                                               const std::vector<TSmartFolderCriterion>& criteria,
                                               TFolder& source);
-
-// TSearchChannelSettings is what an old search channel contributes to its smart folder.
-struct TSearchChannelSettings {
-  std::string Name;
-  std::string SearchString;
-  bool InTitle = true;
-  bool InDescription = true;
-  bool InUrl = false;
-};
-
-// BuildSearchConditions turns a search text into conditions: unsigned terms may match
-// anywhere (any of them), every "+" term must and every "-" term must not occur in one of
-// the enabled fields.
-void BuildSearchConditions(TFilterState& state, const TSearchChannelSettings& search);
-
-// ConvertSearchChannel makes the smart folder that replaces an old search channel: its
-// name, syndication on, source as its only source, the conditions of its search text.
-std::unique_ptr<TSmartFolder> ConvertSearchChannel(const TSearchChannelSettings& search,
-                                                   TFolder& source);
 
 } // namespace qs

@@ -6,6 +6,7 @@
 #include "model/folder.h"
 #include "model/kept_channel.h"
 #include "model/model_roots.h"
+#include "model/search_conversion.h"
 #include "storage/data_folder.h"
 #include "storage/database_format.h"
 
@@ -26,6 +27,12 @@ void PopulateNewDataFolder(const std::filesystem::path& folder) {
   std::filesystem::copy(defaults, folder, std::filesystem::copy_options::recursive, error);
   if (error)
     throw Exception(Format("Can't create user folder: %s", folder.c_str()));
+}
+
+// ConvertOldSearchChannel is the converter every front end lends the database: an old search
+// channel becomes a smart folder over the Channels tree.
+std::unique_ptr<TNodeItem> ConvertOldSearchChannel(TNodeItem& searchChannel, TFolder& source) {
+  return ConvertSearchChannel(searchChannel, source);
 }
 
 void EnsureFolder(const std::filesystem::path& folder, const char* message) {
@@ -52,6 +59,9 @@ std::unique_ptr<TDatabase> OpenDataFolder(const std::filesystem::path& folder,
   // Channels of kinds not built yet are kept whole, not dropped from the tree.
   RegisterKeptChannelClasses();
   BuildRoots();
+  if (!hooks.ConvertSearchChannel) {
+    hooks.ConvertSearchChannel = ConvertOldSearchChannel;
+  }
   auto database = std::make_unique<TDatabase>(folder, std::move(hooks));
   database->LoadRoots(true);
   // A new data folder without a views file of its own starts with the default views.
@@ -89,6 +99,7 @@ TDatabaseHooks UnattendedHooks(const std::filesystem::path& folder,
     BackupDataFolder(folder, backup);
     return true;
   };
+  hooks.ConvertSearchChannel = ConvertOldSearchChannel;
   return hooks;
 }
 

@@ -13,7 +13,9 @@
 namespace qs {
 
 // OpenDataFolder builds fresh roots, creates the folder when it is missing, and loads the
-// five trees with their news; a new folder gets the fixed roots' files.
+// five trees with their news; a new folder gets the fixed roots' files. Hooks without a
+// ConvertSearchChannel get the model's (model/search_conversion.h), so an old searched.qsw
+// becomes smart folders in Views once, whichever front end opens the folder.
 std::unique_ptr<TDatabase> OpenDataFolder(const std::filesystem::path& folder,
                                           TDatabaseHooks hooks);
 
@@ -30,7 +32,8 @@ std::unique_ptr<TDatabase> OpenDataFolderReadOnly(const std::filesystem::path& f
 // that cannot be
 // written ends the work with an Exception carrying the prompt's text,
 // and an upgrade of older files goes ahead after a backup of the whole data folder into
-// DefaultBackupFolder. Each answer is reported as one line of text.
+// DefaultBackupFolder; old search channels become smart folders. Each answer is reported as
+// one line of text.
 TDatabaseHooks UnattendedHooks(const std::filesystem::path& folder,
                                std::function<void(const std::string& line)> report);
 

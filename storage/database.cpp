@@ -346,7 +346,7 @@ std::filesystem::path TDatabase::DatabaseFileOf(const TFolder& root) const {
   return {};
 }
 
-void TDatabase::SaveDatabase(TFolder& root, const std::filesystem::path& path,
+bool TDatabase::SaveDatabase(TFolder& root, const std::filesystem::path& path,
                              bool inlineProperties, bool full) {
   if (fReadOnly) {
     throw Exception(
@@ -371,7 +371,8 @@ void TDatabase::SaveDatabase(TFolder& root, const std::filesystem::path& path,
     SaveNodeFiles(root, full);
     SyncFolder(fDataFolder / kFeedsFolder);
   }
-  WithPrompt(path, TStorageOperation::Write, [&] { WriteFileAtomically(path, writer.Data()); });
+  return WithPrompt(path, TStorageOperation::Write,
+                    [&] { WriteFileAtomically(path, writer.Data()); });
 }
 
 void TDatabase::SaveNodeFiles(TFolder& root, bool full) {
@@ -415,6 +416,11 @@ void TDatabase::LoadRoots(bool full) {
   LoadDatabase(roots.MyBlogs(), PathOf(kWeblogsFile), full);
   LoadDatabase(roots.Favourites(), PathOf(kFavouritesFile), full);
   LoadDatabase(roots.Views(), PathOf(kViewsFile), full);
+  if (fHooks.ConvertSearchChannel) {
+    // An old searched.qsw that an upgrade left for later (no converter then, or a views
+    // file that could not be saved) is converted now; the upgrade itself converts it first.
+    ConvertSearched(roots.Views());
+  }
 }
 
 void TDatabase::FlushToDisk(bool full) {

@@ -67,7 +67,8 @@ struct TDatabaseHooks {
   // upgrade goes ahead.
   std::function<bool()> UpdateDialog;
   // ConvertSearchChannel turns an old search channel into a smart folder over `source`
-  // (null: nothing to add). Without it, searched.qsw is kept for a later conversion.
+  // (null: the node is no search channel and is not converted). Without it, searched.qsw is
+  // kept for a later conversion (OpenDataFolder lends model/search_conversion.h's).
   std::function<std::unique_ptr<TNodeItem>(TNodeItem& searchChannel, TFolder& source)>
       ConvertSearchChannel;
   // DecodeText decodes a text of a very old file with the encoder named by the channel's
@@ -104,10 +105,13 @@ public:
   // full, every news item goes into it (an exported channel file). Otherwise, with full,
   // every fully loaded node writes its node file first; without full only nodes that have
   // no node file yet get one.
-  void SaveDatabase(TFolder& root, const std::filesystem::path& path, bool inlineProperties,
+  // Returns false when the tree file was not written because the storage prompt gave it up
+  // (Ignore).
+  bool SaveDatabase(TFolder& root, const std::filesystem::path& path, bool inlineProperties,
                     bool full);
   // LoadRoots creates Feeds/ and Favicons/ (not when read-only) and loads the five roots
-  // from their files.
+  // from their files. With a ConvertSearchChannel hook, an old searched.qsw still in the
+  // data folder is then converted into the Views root (see ConvertSearched).
   void LoadRoots(bool full);
   // FlushToDisk saves Channels, Outgoing, My Blogs, Favourites and Views, in this order;
   // a damaged root is passed over (noted in Warnings) and the others are saved.
@@ -187,6 +191,10 @@ private:
   void ConvertTexts(TFolder& root);
   void ConvertTree(TFolder& root);
   void UpgradeCompanions();
+  // ConvertSearched turns the search channels of an old searched.qsw into smart folders in
+  // views (its folders copied as folders), saves views.qsw, and only then deletes the old
+  // file and the node files it names, so it runs once. A file that cannot be read whole, or
+  // a views root that cannot be saved, keeps it for later.
   void ConvertSearched(TFolder& views);
   std::string Decode(const std::string& encoding, const std::string& text) const;
 

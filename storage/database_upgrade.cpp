@@ -5,6 +5,7 @@
 
 #include "foundation/base/ansi_code_page.h"
 #include "foundation/base/date_time.h"
+#include "foundation/base/format.h"
 #include "model/news_container.h"
 #include "model/smart_folder.h"
 
@@ -22,6 +23,16 @@ std::unique_ptr<TFolder> MakeFolder(const std::string& name, bool expanded) {
   folder->Name = name;
   folder->Expanded = expanded;
   return folder;
+}
+
+// MarkFilesForDeletion makes a node and every node below it delete its node file when it
+// is freed.
+void MarkFilesForDeletion(TNodeItem& node) {
+  if (auto* folder = dynamic_cast<TFolder*>(&node)) {
+    ForEachNode(*folder, [](TNodeItem& each) { each.DeleteFileOnFree = true; });
+  } else {
+    node.DeleteFileOnFree = true;
+  }
 }
 
 } // namespace
@@ -183,18 +194,33 @@ void TDatabase::AddMyViews(TFolder& views) {
 
 void TDatabase::ConvertSearched(TFolder& views) {
   const std::filesystem::path path = PathOf(kSearchedFile);
-  if (!std::filesystem::exists(path)) {
+  std::error_code error;
+  if (fReadOnly || !std::filesystem::exists(path, error)) {
     return;
   }
   if (!fHooks.ConvertSearchChannel) {
     fWarnings.push_back("Search channels cannot be converted yet; " + path.string() + " is kept.");
     return;
   }
+  if (IsDamaged(views)) {
+    fWarnings.push_back(Format("%s is kept: its search channels become smart folders once %s "
+                               "can be saved again.",
+                               path.c_str(), PathOf(kViewsFile).c_str()));
+    return;
+  }
   TFolder old;
-  if (!ReadTree(old, path, true, false)) {
+  // Reading an old file marks a conversion as pending; this one is finished here.
+  const bool pending = fConversionPending;
+  const std::optional<TDatabaseVersion> version = ReadTree(old, path, true, false);
+  fConversionPending = pending;
+  if (!version) {
     fWarnings.push_back(path.string() + " could not be read whole; it is kept for a later "
                                         "conversion.");
     return;
+  }
+  if (version->AtMost(1, 4)) {
+    // Names in files this old are 8-bit texts in the fixed code page.
+    ForEachNode(old, [](TNodeItem& node) { node.Name = AnsiToUtf8(node.Name); });
   }
   const std::function<void(TFolder&, TFolder&)> copy = [&](TFolder& from, TFolder& to) {
     for (const auto& child : from.Children()) {
@@ -203,13 +229,43 @@ void TDatabase::ConvertSearched(TFolder& views) {
         copy(*folder, *to.Children().Add(MakeFolder(folder->Name, folder->Expanded)));
       } else if (auto smart = fHooks.ConvertSearchChannel(*node, Roots().Channels())) {
         to.Children().Add(std::move(smart));
+      } else {
+        fWarnings.push_back(Format("\"%s\" in %s is no search channel; it was not converted.",
+                                   node->Name.c_str(), path.c_str()));
       }
     }
   };
-  copy(old, views);
-  ForEachNode(old, [](TNodeItem& node) { node.DeleteFileOnFree = true; });
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  // The smart folders are stored before the old file and its node files go: when views.qsw
+  // cannot be written, what was added is taken back and the old file kept, so that nothing
+  // is lost and nothing is added twice. Once the old file is gone, nothing converts it again.
+  const size_t before = views.Children().Count();
+  const auto takeBack = [&] {
+    while (views.Children().Count() > before) {
+      std::unique_ptr<TNodeItem> added = views.Children().Extract(views.Children().At(before));
+      MarkFilesForDeletion(*added);
+    }
+  };
+  bool saved = false;
+  try {
+    copy(old, views);
+    saved = SaveDatabase(views, PathOf(kViewsFile), false, true);
+  } catch (...) {
+    takeBack();
+    throw;
+  }
+  if (!saved) {
+    takeBack();
+    fWarnings.push_back(Format("%s could not be written; %s is kept for a later conversion.",
+                               PathOf(kViewsFile).c_str(), path.c_str()));
+    return;
+  }
+  MarkFilesForDeletion(old);
+  std::filesystem::remove(path, error);
+  if (error) {
+    fWarnings.push_back(Format("%s could not be deleted (%s); delete it, or its search channels "
+                               "are converted into smart folders again.",
+                               path.c_str(), error.message().c_str()));
+  }
 }
 
 } // namespace qs

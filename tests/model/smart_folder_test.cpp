@@ -9,6 +9,7 @@
 #include "model/node_factory.h"
 #include "model/recycler.h"
 #include "model/retention.h"
+#include "model/search_conversion.h"
 #include "model/smart_folder.h"
 #include "tests/model/model_test_support.h"
 
@@ -131,7 +132,7 @@ TEST_F(SmartFolderTest, SearchTextBecomesConditions) {
   ASSERT_EQ(state->Conditions.Count(), 3u);
   const auto expectBlock = [&](size_t at, int32_t op, const char* term) {
     const TFilterCriteria& block = state->Conditions.At(at);
-    EXPECT_FALSE(block.CAND);
+    EXPECT_EQ(block.CAND, op == 3) << "an excluded term may occur in none of the fields";
     ASSERT_EQ(block.CRIT.Count(), 2u);
     EXPECT_EQ(block.CRIT.At(0).T, 0x10000 + op);
     EXPECT_EQ(block.CRIT.At(1).T, 0x10100 + op);
@@ -147,8 +148,11 @@ TEST_F(SmartFolderTest, SearchTextBecomesConditions) {
   EXPECT_FALSE(plain.And);
   ASSERT_EQ(plain.Conditions.Count(), 2u);
   EXPECT_EQ(plain.Conditions.At(1).T, 0x10202);
+  // No terms: one empty block, which matches nothing (as the search channel found nothing).
   BuildSearchConditions(plain, {"", "  ", true, true, true});
-  EXPECT_EQ(plain.Conditions.Count(), 0u);
+  ASSERT_EQ(plain.Conditions.Count(), 1u);
+  EXPECT_EQ(plain.Conditions.At(0).T, 0);
+  EXPECT_FALSE(plain.Conditions.At(0).IsBlock());
   // Only signed terms: no place for unsigned ones.
   BuildSearchConditions(plain, {"", "+a -b", true, false, false});
   EXPECT_EQ(plain.Conditions.Count(), 2u);
