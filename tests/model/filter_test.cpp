@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <memory>
 
 namespace qs {
 namespace {
@@ -157,11 +159,72 @@ TEST_F(FilterTest, AgeConditionFollowsTheClockAcrossMidnight) {
   EXPECT_FALSE(filter.Matches(*item));
 }
 
-// Counting evaluator: records which conditions ran, to show the short-circuits.
+// TCountingChannel counts how often its kind is asked for. A title condition asks the kind
+// of its item's channel (newsgroup titles keep their markup), so for an item of this channel
+// the count grows by the same amount with every title condition that runs.
+class TCountingChannel : public TNewsContainer {
+public:
+  std::string ClassIdent() const override {
+    ++Asked;
+    return TNewsContainer::ClassIdent();
+  }
+  mutable int Asked = 0;
+};
+
+// Results of AND, OR and nested blocks, and the short-circuits: the conditions that run are
+// counted through the item's channel.
 TEST_F(FilterTest, BlocksCombineAndStopEarly) {
+  TCountingChannel channel;
   TNewsItemPtr item = MakeItem("id", "apple pie");
+  channel.News().Add(item);
   const TFilterCriteria yes(0x10002, "apple");
   const TFilterCriteria no(0x10002, "cake");
+  const TFilterCriteria notCake(0x10003, "cake");
+
+  // runCount evaluates conditions and gives how many title conditions ran.
+  int perCondition = 0;
+  const auto runCount = [&](const TFilterConditions& conditions, bool andAll, bool expected) {
+    channel.Asked = 0;
+    EXPECT_EQ(EvaluateConditions(conditions, andAll, *item, kToday), expected);
+    if (perCondition == 0) {
+      return channel.Asked;
+    }
+    EXPECT_EQ(channel.Asked % perCondition, 0) << "a condition ran only in part";
+    return channel.Asked / perCondition;
+  };
+  TFilterConditions single;
+  single.Append().Assign(yes);
+  perCondition = runCount(single, true, true);
+  ASSERT_GT(perCondition, 0) << "a title condition no longer asks for the channel's kind; "
+                                "this test needs another way to count";
+  ASSERT_EQ(runCount(single, true, true), 1);
+
+  const auto list = [](std::initializer_list<const TFilterCriteria*> conditions) {
+    auto result = std::make_unique<TFilterConditions>();
+    for (const TFilterCriteria* c : conditions) {
+      result->Append().Assign(*c);
+    }
+    return result;
+  };
+  // OR stops at the first condition that holds, AND at the first that fails.
+  EXPECT_EQ(runCount(*list({&yes, &no}), false, true), 1);
+  EXPECT_EQ(runCount(*list({&no, &yes}), false, true), 2);
+  EXPECT_EQ(runCount(*list({&no, &yes}), true, false), 1);
+  EXPECT_EQ(runCount(*list({&yes, &no}), true, false), 2);
+  EXPECT_EQ(runCount(*list({&no, &no, &no}), false, false), 3) << "OR tries every condition";
+  // A block counts as one condition of its parent: skipped whole, or run until it knows.
+  TFilterCriteria andBlock;
+  andBlock.CAND = true;
+  andBlock.CRIT.Append().Assign(no);
+  andBlock.CRIT.Append().Assign(yes);
+  EXPECT_EQ(runCount(*list({&yes, &andBlock}), false, true), 1) << "skipped after a match";
+  EXPECT_EQ(runCount(*list({&andBlock, &yes}), false, true), 2) << "stops at its failing first";
+  EXPECT_EQ(runCount(*list({&no, &andBlock}), true, false), 1);
+  TFilterCriteria orBlock;
+  orBlock.CRIT.Append().Assign(no);
+  orBlock.CRIT.Append().Assign(notCake);
+  orBlock.CRIT.Append().Assign(yes);
+  EXPECT_EQ(runCount(*list({&orBlock, &no}), true, false), 3) << "stops at its second";
 
   TFilterConditions empty;
   EXPECT_TRUE(EvaluateConditions(empty, false, *item, kToday)) << "no conditions accept all";
