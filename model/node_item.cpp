@@ -167,14 +167,20 @@ bool TNodeItem::IsUpdateDue(TDateTime now) const {
 }
 
 bool TNodeItem::IsInBlackout(TDateTime now) {
-  const TUpdateSchedule& blackout = EffectiveBlackout();
-  if (blackout.Blackout) {
-    return true;
-  }
   if (Schedule.LastUpdated > now) {
     Schedule.LastUpdated = 0;
   }
-  const double minutes = std::round((now - Schedule.LastUpdated) * 1440.0);
+  return !BlackoutReason(now).empty();
+}
+
+std::string TNodeItem::BlackoutReason(TDateTime now) const {
+  const TUpdateSchedule& blackout = EffectiveBlackout();
+  if (blackout.Blackout) {
+    return "blackout";
+  }
+  // A last update in the future (a clock set back) counts as none.
+  const TDateTime lastUpdated = Schedule.LastUpdated > now ? 0 : Schedule.LastUpdated;
+  const double minutes = std::round((now - lastUpdated) * 1440.0);
   const TDateParts utc = DecodeDateTime(LocalToUtc(now));
   const uint32_t hourBit = 1u << utc.Hour;
   // DayOfWeek counts from Sunday = 1; the masks count from Monday = bit 0.
@@ -182,7 +188,16 @@ bool TNodeItem::IsInBlackout(TDateTime now) {
   const auto days = static_cast<uint32_t>(blackout.UserSkipDays | Schedule.SkipDays);
   const auto hours = static_cast<uint32_t>(blackout.UserSkipHours | Schedule.SkipHours);
   const int32_t ttl = std::max(blackout.UserTtl, Schedule.Ttl);
-  return (days & dayBit) != 0 || (hours & hourBit) != 0 || (ttl > 0 && minutes < ttl);
+  if ((days & dayBit) != 0) {
+    return "a day to skip";
+  }
+  if ((hours & hourBit) != 0) {
+    return "an hour to skip";
+  }
+  if (ttl > 0 && minutes < ttl) {
+    return Format("time to live of %d minutes", ttl);
+  }
+  return {};
 }
 
 // --- Content, matching, display ------------------------------------------------------------

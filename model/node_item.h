@@ -135,6 +135,9 @@ public:
   // IsInBlackout: the effective blackout switch, skip days, skip hours or time to live
   // forbid an update now.
   virtual bool IsInBlackout(TDateTime now);
+  // BlackoutReason says which of them forbids an update now ("blackout", "a day to skip",
+  // "an hour to skip", "time to live of N minutes"); empty when none does.
+  std::string BlackoutReason(TDateTime now) const;
   // CreateUpdateThread makes the update thread of a fetching channel kind (none: null).
   virtual std::unique_ptr<INodeUpdateThread> CreateUpdateThread() { return nullptr; }
 

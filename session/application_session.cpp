@@ -260,7 +260,7 @@ bool TApplicationSession::ShutdownDone() const {
 
 std::vector<std::string> TApplicationSession::SaveModified() {
   fSaver.Finish();
-  std::vector<std::string> errors = fSaver.Errors();
+  std::vector<std::string> errors;
   if (fOptions.ReadOnly || fSaved) {
     return errors;
   }

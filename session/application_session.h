@@ -105,7 +105,8 @@ public:
   void BeginShutdown();
   bool ShutdownDone() const;
   // SaveModified waits for the node files being written and writes every modified node of
-  // the trees; returns the saves that failed, as "name: message".
+  // the trees (also those whose save failed during the run); returns the saves that failed,
+  // as "name: message".
   std::vector<std::string> SaveModified();
 
 private:

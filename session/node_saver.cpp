@@ -43,11 +43,6 @@ void TNodeSaver::Finish() {
   }
 }
 
-std::vector<std::string> TNodeSaver::Errors() const {
-  std::lock_guard guard(fErrorLock);
-  return fErrors;
-}
-
 void TNodeSaver::Work(TWorker& worker) {
   for (;;) {
     TNodeItem* node = nullptr;
@@ -62,10 +57,8 @@ void TNodeSaver::Work(TWorker& worker) {
     }
     try {
       node->SaveNodeFile(true);
-    } catch (const std::exception& error) {
-      std::lock_guard guard(fErrorLock);
-      fErrors.push_back((node->Name.empty() ? node->Guid.ToString() : node->Name) + ": " +
-                        error.what());
+    } catch (const std::exception&) {
+      // The node stays modified; the save at shutdown tries again and reports the failure.
     }
   }
 }

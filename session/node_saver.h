@@ -2,14 +2,12 @@
 // updates go on, so that flushing files to disk never holds up the next update.
 //
 // A node always goes to the same worker, so two saves of one node never overlap. A save that
-// fails is recorded (Errors), never retried; the node stays modified, so the save at shutdown
-// tries it again.
+// fails leaves the node modified: the save at shutdown tries it again and reports it.
 #pragma once
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,8 +26,6 @@ public:
   void Save(TNodeItem& node);
   // Finish waits until everything queued is written; no save may be queued afterwards.
   void Finish();
-  // Errors lists the saves that failed, as "name: message".
-  std::vector<std::string> Errors() const;
 
 private:
   struct TWorker {
@@ -43,8 +39,6 @@ private:
   void Work(TWorker& worker);
 
   std::vector<TWorker> fWorkers;
-  mutable std::mutex fErrorLock;
-  std::vector<std::string> fErrors;
 };
 
 } // namespace qs

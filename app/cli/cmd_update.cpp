@@ -7,6 +7,7 @@
 #include "app/cli/channel_lookup.h"
 #include "app/cli/cli_command.h"
 #include "app/cli/cli_session.h"
+#include "app/cli/update_report.h"
 
 #include "foundation/base/exception.h"
 #include "foundation/base/format.h"
@@ -55,10 +56,6 @@ std::vector<TNodeItem*> NamedNodes(const std::vector<std::string>& names) {
   return nodes;
 }
 
-std::string DisplayName(const TNodeItem& node) {
-  return node.Name.empty() ? node.Guid.ToString() : node.Name;
-}
-
 // TUpdateRun drives the session's updates on this thread and reports each channel as it
 // finishes.
 class TUpdateRun {
@@ -95,25 +92,9 @@ public:
 
 private:
   void Finished(TNodeItem& node) {
-    ++fDone;
-    const std::string status = node.StatusText();
-    std::string line = DisplayName(node) + ": ";
-    if (node.UpdateState() == TUpdateState::Error) {
-      ++fFailed;
-      fFailures.push_back(DisplayName(node) + ": " + (status.empty() ? "Failed" : status));
-      line += "FAILED: " + status;
-    } else if (status == "Not modified") {
-      ++fNotModified;
-      line += status;
-    } else if (status.empty() || status == "OK") {
-      fNewItems += node.NewCount;
-      line += Format("OK, %d new", node.NewCount);
-    } else {
-      // Held back ("Skipped" in a blackout or the feed's skip hours) or ended ("Stopped").
-      line += status;
-    }
+    const std::string line = fReport.Finished(node);
     ClearCounter();
-    fContext.Out << line << "\n";
+    fContext.Out << line << std::endl;
     ShowCounter();
   }
 
@@ -121,7 +102,7 @@ private:
     if (!fTerminal) {
       return;
     }
-    fContext.Out << Format("[%zu/%zu] updating, %zu running", fDone, fTotal,
+    fContext.Out << Format("[%zu/%zu] updating, %zu running", fReport.Done(), fTotal,
                            Roots().RunningQueue().Count())
                  << std::flush;
   }
@@ -133,30 +114,25 @@ private:
   }
 
   int Summary(const std::vector<std::string>& saveErrors) {
-    fContext.Out << Format("%zu channels: %d new items, %zu not modified, %zu failed\n", fDone,
-                           fNewItems, fNotModified, fFailed);
-    for (const std::string& failure : fFailures) {
+    fContext.Out << fReport.Summary(saveErrors.size()) << std::endl;
+    for (const std::string& failure : fReport.Failures()) {
       fContext.Err << "quillstream-cli: " << failure << "\n";
     }
     for (const std::string& failure : saveErrors) {
       fContext.Err << "quillstream-cli: not saved: " << failure << "\n";
     }
-    const bool complete = fDone == fTotal && !gInterrupted;
+    const bool complete = fReport.Done() == fTotal && !gInterrupted;
     if (!complete) {
       fContext.Err << "quillstream-cli: stopped before every channel was updated\n";
     }
-    return fFailed == 0 && saveErrors.empty() && complete ? 0 : 1;
+    return fReport.Failed() == 0 && saveErrors.empty() && complete ? 0 : 1;
   }
 
   TCliContext& fContext;
   TCliSession& fSession;
   const bool fTerminal;
   size_t fTotal = 0;
-  size_t fDone = 0;
-  size_t fFailed = 0;
-  size_t fNotModified = 0;
-  int fNewItems = 0;
-  std::vector<std::string> fFailures;
+  TUpdateReport fReport;
 };
 
 int UpdateCommand(TCliContext& context, std::vector<std::string> args) {

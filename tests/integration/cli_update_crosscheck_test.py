@@ -123,7 +123,7 @@ class CliUpdateCrosscheckTest(unittest.TestCase):
         # hours may hold it back at this hour of the day.
         status, second, err = run_cli("update", data=self.data)
         self.assertIn("%d channels: 0 new items, " % len(expected), second)
-        self.assertIn(", %d failed\n" % failing, second)
+        self.assertIn(", %d failed, " % failing, second)
         self.assertNotRegex(second, r": OK, ")
         status, out, err = run_cli("list", "--json", data=self.data)
         self.assertEqual({node["address"]: node["total"] for node in channels(json.loads(out))},

@@ -74,7 +74,8 @@ TEST_F(CliUpdateTest, AddThenUpdateStoresEveryItemAndTheSecondRoundIsNotModified
   ASSERT_EQ(first.Status, 0) << first.Err;
   EXPECT_THAT(first.Out, HasSubstr("Alpha: OK, 3 new\n"));
   EXPECT_THAT(first.Out, HasSubstr("Beta: OK, 2 new\n"));
-  EXPECT_THAT(first.Out, HasSubstr("2 channels: 5 new items, 0 not modified, 0 failed\n"));
+  EXPECT_THAT(first.Out,
+              HasSubstr("2 channels: 5 new items, 0 not modified, 0 failed, 0 skipped\n"));
 
   const TCliRun list = Cli({"list"});
   EXPECT_THAT(list.Out,
