@@ -287,26 +287,27 @@ const TEncoder* TableEncoderFor(std::string_view name) {
   return &encoder;
 }
 
-// MostlyUtf8: more of the bytes above 0x7F form UTF-8 characters than not. A UTF-8 feed
-// with a few stray code-page bytes is mended byte by byte; a code-page feed is decoded whole.
-bool MostlyUtf8(std::string_view text) {
-  size_t characters = 0;
-  size_t stray = 0;
+// StrayBytesToUtf8 keeps every UTF-8 character of text and reads each byte that starts none
+// as the 8-bit code page: an undeclared feed written in the code page, or one that mixes the
+// two, comes out whole in one pass.
+std::string StrayBytesToUtf8(std::string_view text) {
+  std::string result;
+  result.reserve(text.size() + text.size() / 8);
   for (size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
+      result += text[i++];
       continue;
     }
     const size_t start = i;
     const char32_t c = DecodeUtf8(text, i);
-    if (c == kReplacementChar && text.compare(start, 3, "\xEF\xBF\xBD") != 0)
-      ++stray;
-    else
-      ++characters;
-    if (i == start)
-      ++i;
+    if (c == kReplacementChar && text.compare(start, 3, "\xEF\xBF\xBD") != 0) {
+      result += AnsiToUtf8(text.substr(start, 1));
+      i = start + 1;
+    } else {
+      result.append(text.substr(start, i - start));
+    }
   }
-  return characters > stray;
+  return result;
 }
 
 // WithEncoding returns the text the parser is to load: the original, or one whose encoding
@@ -325,11 +326,11 @@ std::string WithEncoding(std::string_view text, std::string_view transportCharse
     if (const TEncoder* encoder = TableEncoderFor(charset))
       return encoder->Decode(text);
   }
-  // No usable name: UTF-8 when the bytes are UTF-8, else the 8-bit code page.
-  if (IsValidUtf8(text) || MostlyUtf8(text))
+  // No usable name: UTF-8, with the bytes that are not read in the 8-bit code page.
+  if (IsValidUtf8(text))
     return std::string(text);
   ++repairs;
-  return AnsiToUtf8(text);
+  return StrayBytesToUtf8(text);
 }
 
 template <typename TString> bool Repair(TString& text, TXmlParseKind kind, size_t position) {

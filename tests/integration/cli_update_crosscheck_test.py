@@ -62,11 +62,15 @@ def run_cli(*args, data=None):
 
 
 def parsed(name):
-    """What the parser makes of a fixture: its document, or the message it fails with."""
+    """What an update makes of a fixture: the parser's document, or the message it fails
+    with. A document the parser finds nothing in (an empty answer) fails the update."""
     status, out, err = run_cli("parse", os.path.join(FIXTURES, name), "--json")
     if status != 0:
         return None, err.strip().splitlines()[-1]
-    return json.loads(out), None
+    document = json.loads(out)
+    if document["FORMAT"] == "none":
+        return None, "Empty document"
+    return document, None
 
 
 def channels(tree):

@@ -11,6 +11,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import uuid
 
@@ -62,7 +63,9 @@ def sample_folder():
         'NewsFeedSite', name='Ünïcödé Blög', url='https://example.org/blog/feed.xml',
         title='Ünïcödé Blög – Feed', link='https://example.org/blog/',
         desc='Grüße aus Köln', addDate=day(2023, 4, 1, 9, 15), check=True,
-        checkinterval=0.5, generator=4, storedays=0, deletenews=True, expanded=False,
+        # Keeping news for 0 days is stored, but not switched on: the retention pass after
+        # loading would rightly delete every item of the channel.
+        checkinterval=0.5, generator=4, storedays=0, deletenews=False, expanded=False,
         news=[
             item('Über Grüße – ein Test', 'https://example.org/blog/1', LOADED_UNREAD,
                  created=day(2024, 2, 29, 23, 59), received=day(2024, 3, 1, 0, 5), id=3,
@@ -77,8 +80,10 @@ def sample_folder():
                  LOADED_READ | qs.FLAG_FLAGGED, created=day(2024, 1, 15, 12, 30),
                  received=day(2024, 1, 15, 13, 0), id=2, mdfdate=day(2024, 1, 16, 7, 45),
                  lrddate=day(2024, 1, 17, 18, 20)),
+            # Seen by its feed lately: the purge of deleted news after loading keeps it.
             item('Gelöscht', 'https://example.org/blog/0',
-                 LOADED_READ | qs.FLAG_DELETED, created=day(2023, 12, 24, 18, 0), id=1),
+                 LOADED_READ | qs.FLAG_DELETED, created=day(2023, 12, 24, 18, 0), id=1,
+                 lsndate=time.time() / 86400.0 + 25569.0),
         ])
     japanese_feed = qs.Node(
         'NewsFeedSite', name='日本語ニュース', url='http://news.example.jp/rss',
@@ -124,7 +129,9 @@ def date_text(days):
 def expected_news(node):
     return [{'date': date_text(entry['CRTDATE'] or entry['RCVDATE']),
              'flags': flag_letters(entry), 'title': entry.title, 'link': entry.url,
-             'guid': qs.guid_text(entry.guid)} for entry in node.visible_news()]
+             'guid': qs.guid_text(entry.guid), 'read': not entry.is_unread(),
+             'flagged': bool(entry.flags & qs.FLAG_FLAGGED),
+             'deleted': bool(entry.flags & qs.FLAG_DELETED)} for entry in node.visible_news()]
 
 
 def expected_list(node):
@@ -326,7 +333,8 @@ class ProgramCrossCheckTest(unittest.TestCase):
                         name, qs.dump(flushed[name]), qs.dump(self.written[name])))
 
     def test_header_version_decides_the_upgrade(self):
-        # (version written, items keep their GUIDs, header on disk after the program read it)
+        # (version written, items keep their GUIDs, header on disk after the program read it
+        # and, for the older versions, saved it: reading commands leave files as they are)
         cases = [('2.0', True, 'Quillstream 2.0'), ('1.8', True, 'Quillstream 1.9'),
                  ('1.7', False, 'Quillstream 1.9')]
         plain = self.data.root('Channels').find('Plain')
@@ -334,6 +342,8 @@ class ProgramCrossCheckTest(unittest.TestCase):
             with self.subTest(version=version):
                 data_dir = os.path.join(self.temp.name, 'v' + version)
                 self.data.write(data_dir, version=version)
+                if version != '2.0':
+                    run_cli(data_dir, 'flush')
                 shown = json.loads(run_cli(data_dir, 'news', 'Plain', '--json'))
                 same = [entry['guid'] for entry in shown] == [
                     qs.guid_text(entry.guid) for entry in plain.news]
