@@ -1,9 +1,10 @@
-// app/cli/cmd_update.cpp: "update [--due] [--connections N] [CHANNEL...]", which updates
+// app/cli/cmd_update.cpp: "update [--due] [--connections N] [--json] [CHANNEL...]", which updates
 // channels with the program's own scheduler and update threads: every channel of the
 // Channels tree (only those whose schedule is due with --due, as the check timer would), or
 // the channels, folders and smart folders named. Each channel's result is printed as it finishes,
-// with a live counter on a terminal; node files are saved as the updates ask. The exit status is 0
-// when every channel updated or was not modified, 1 otherwise.
+// with a live counter on a terminal (with --json: one document at the end); node files are saved
+// as the updates ask. The exit status is 0 when every channel was fetched (or held back by its
+// schedule) and saved, 1 otherwise.
 #include "app/cli/channel_lookup.h"
 #include "app/cli/cli_command.h"
 #include "app/cli/cli_session.h"
@@ -13,6 +14,8 @@
 #include "foundation/base/format.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
+
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <charconv>
@@ -60,9 +63,9 @@ std::vector<TNodeItem*> NamedNodes(const std::vector<std::string>& names) {
 // finishes.
 class TUpdateRun {
 public:
-  TUpdateRun(TCliContext& context, TCliSession& session)
-      : fContext(context), fSession(session),
-        fTerminal(&context.Out == &std::cout && isatty(STDOUT_FILENO) != 0) {
+  TUpdateRun(TCliContext& context, TCliSession& session, bool json)
+      : fContext(context), fSession(session), fJson(json),
+        fTerminal(!json && &context.Out == &std::cout && isatty(STDOUT_FILENO) != 0) {
     fSession->OnUpdateFinished = [this](TNodeItem& node) {
       Finished(node);
     };
@@ -72,7 +75,8 @@ public:
   int Run(const std::vector<TNodeItem*>& nodes) {
     fTotal = fSession->Update(nodes).size();
     if (fTotal == 0) {
-      fContext.Out << "Nothing to update\n";
+      fContext.Out << (fJson ? fReport.Json(0).dump(2) : std::string("Nothing to update"))
+                   << std::endl;
       return 0;
     }
     ShowCounter();
@@ -93,6 +97,9 @@ public:
 private:
   void Finished(TNodeItem& node) {
     const std::string line = fReport.Finished(node);
+    if (fJson) {
+      return;
+    }
     ClearCounter();
     fContext.Out << line << std::endl;
     ShowCounter();
@@ -114,7 +121,9 @@ private:
   }
 
   int Summary(const std::vector<std::string>& saveErrors) {
-    fContext.Out << fReport.Summary(saveErrors.size()) << std::endl;
+    fContext.Out << (fJson ? fReport.Json(saveErrors.size()).dump(2)
+                           : fReport.Summary(saveErrors.size()))
+                 << std::endl;
     for (const std::string& failure : fReport.Failures()) {
       fContext.Err << "quillstream-cli: " << failure << "\n";
     }
@@ -130,6 +139,7 @@ private:
 
   TCliContext& fContext;
   TCliSession& fSession;
+  const bool fJson;
   const bool fTerminal;
   size_t fTotal = 0;
   TUpdateReport fReport;
@@ -137,6 +147,7 @@ private:
 
 int UpdateCommand(TCliContext& context, std::vector<std::string> args) {
   const bool due = TakeFlag(args, "--due");
+  const bool json = TakeFlag(args, "--json");
   const std::string connections = TakeOption(args, "--connections");
   RejectUnknownOptions(args);
   if (due && !args.empty()) {
@@ -168,7 +179,7 @@ int UpdateCommand(TCliContext& context, std::vector<std::string> args) {
   Roots().SetStoragePrompt({});
   int status = 1;
   {
-    TUpdateRun run(context, session);
+    TUpdateRun run(context, session, json);
     status = run.Run(nodes);
   }
   Roots().SetStoragePrompt(prompt);
@@ -178,10 +189,10 @@ int UpdateCommand(TCliContext& context, std::vector<std::string> args) {
 }
 
 const TCliCommandRegistration
-    kUpdate({"update", "[--due] [--connections N] [CHANNEL...]",
+    kUpdate({"update", "[--due] [--connections N] [--json] [CHANNEL...]",
              "update every channel (--due: those whose schedule is due, as the check timer "
              "would; or the channels, folders and smart folders named) and print each result; "
-             "exit status 1 when any failed",
+             "exit status 1 when any failed or could not be saved",
              UpdateCommand});
 
 } // namespace

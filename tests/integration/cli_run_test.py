@@ -110,6 +110,14 @@ class CliRunTest(unittest.TestCase):
         self.assertEqual(status, 0, err)
         self.assertEqual(out, "Loopback: Skipped (time to live of 60 minutes)\n"
                               "1 channels: 0 new items, 0 not modified, 0 failed, 1 skipped\n")
+        status, out, err = self.cli("update", "--json")
+        self.assertEqual(status, 0, err)
+        report = json.loads(out)
+        self.assertEqual([(c["name"], c["result"], c["reason"], c["new"])
+                          for c in report["channels"]],
+                         [("Loopback", "skipped", "time to live of 60 minutes", 0)])
+        self.assertEqual((report["new"], report["skipped"], report["failed"],
+                          report["not_saved"]), (0, 1, 0, 0))
 
     def test_a_node_file_that_cannot_be_saved_fails_the_run(self):
         guid = self.add("/feed.xml")
