@@ -88,7 +88,7 @@ TConfiguration LoadUserSettings() {
   return LoadSettings(store, probe);
 }
 
-TApplicationSession::TApplicationSession(TSessionOptions options, INotifier* window)
+TApplicationSession::TApplicationSession(TApplicationSessionOptions options, INotifier* window)
     : fOptions(std::move(options)), fWindow(window),
       fSettings(fOptions.Settings ? *fOptions.Settings : LoadUserSettings()), fScheduler(window) {
   ApplySettings(fSettings);

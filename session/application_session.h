@@ -48,7 +48,7 @@ class TFolder;
 class TNodeItem;
 struct TModelOptions;
 
-struct TSessionOptions {
+struct TApplicationSessionOptions {
   // DataFolder to open (none: the one the settings name).
   std::optional<std::filesystem::path> DataFolder;
   // ReadOnly sessions read the data folder and never write it: no lock, no new folder,
@@ -64,7 +64,7 @@ class TApplicationSession {
 public:
   // window is the notifier of the front end's main thread: update threads report there, and
   // the front end hands each message on to Handle.
-  TApplicationSession(TSessionOptions options, INotifier* window);
+  TApplicationSession(TApplicationSessionOptions options, INotifier* window);
   ~TApplicationSession();
   TApplicationSession(const TApplicationSession&) = delete;
   TApplicationSession& operator=(const TApplicationSession&) = delete;
@@ -113,7 +113,7 @@ private:
   void Load();
   void NameAfterFeed(TNodeItem& node);
 
-  TSessionOptions fOptions;
+  TApplicationSessionOptions fOptions;
   INotifier* fWindow;
   std::filesystem::path fDataFolder;
   TConfiguration fSettings;

@@ -14,8 +14,8 @@ namespace qs::cli {
 
 namespace {
 
-TSessionOptions OptionsFor(TCliContext& context, TSessionAccess access) {
-  TSessionOptions options;
+TApplicationSessionOptions OptionsFor(TCliContext& context, TSessionAccess access) {
+  TApplicationSessionOptions options;
   if (context.Options.DataFolder) {
     options.DataFolder = *context.Options.DataFolder;
   }
@@ -49,7 +49,7 @@ TCliSession::TCliSession(TCliContext& context, TSessionAccess access)
     : fLoop([this](TMessageId id, TMessageParam w, TMessageParam l) {
         return fSession != nullptr ? fSession->Handle(id, w, l) : 0;
       }) {
-  TSessionOptions options = OptionsFor(context, access);
+  TApplicationSessionOptions options = OptionsFor(context, access);
   const std::filesystem::path folder =
       options.DataFolder ? *options.DataFolder : DefaultDataFolder();
   options.DataFolder = folder;

@@ -45,7 +45,7 @@ protected:
 
   // Open starts a session on the test's data folder with the settings given.
   TApplicationSession& Open(TConfiguration settings = {}) {
-    TSessionOptions options;
+    TApplicationSessionOptions options;
     options.DataFolder = fFolder.Path() / "data";
     options.Settings = std::move(settings);
     fSession = std::make_unique<TApplicationSession>(std::move(options), &fLoop);
@@ -246,7 +246,7 @@ TEST_F(ApplicationSessionTest, RetentionRunsAfterLoading) {
 TEST_F(ApplicationSessionTest, ASecondWriterIsRefusedAndTheFirstKeepsWorking) {
   TApplicationSession& first = Open();
   TMessageLoop otherLoop([](TMessageId, TMessageParam, TMessageParam) { return 0; });
-  TSessionOptions options;
+  TApplicationSessionOptions options;
   options.DataFolder = fFolder.Path() / "data";
   options.Settings = TConfiguration{};
   try {
