@@ -104,6 +104,10 @@ public:
   // is true once none is left (their end messages must still be delivered to Handle).
   void BeginShutdown();
   bool ShutdownDone() const;
+  // WaitForSaves waits until the node files queued for saving are written. A save reads the
+  // node's properties on a worker thread: call it before changing a node's properties on
+  // this thread (a properties window, a command).
+  void WaitForSaves() { fSaver.Wait(); }
   // SaveModified waits for the node files being written and writes every modified node of
   // the trees (also those whose save failed during the run); returns the saves that failed,
   // as "name: message".

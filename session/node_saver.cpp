@@ -28,6 +28,13 @@ void TNodeSaver::Save(TNodeItem& node) {
   worker.Arrived.notify_one();
 }
 
+void TNodeSaver::Wait() {
+  for (TWorker& worker : fWorkers) {
+    std::unique_lock guard(worker.Lock);
+    worker.Idle.wait(guard, [&] { return worker.Queue.empty() && !worker.Busy; });
+  }
+}
+
 void TNodeSaver::Finish() {
   for (TWorker& worker : fWorkers) {
     {
@@ -48,12 +55,15 @@ void TNodeSaver::Work(TWorker& worker) {
     TNodeItem* node = nullptr;
     {
       std::unique_lock guard(worker.Lock);
+      worker.Busy = false;
+      worker.Idle.notify_all();
       worker.Arrived.wait(guard, [&] { return worker.Closing || !worker.Queue.empty(); });
       if (worker.Queue.empty()) {
         return;
       }
       node = worker.Queue.front();
       worker.Queue.pop_front();
+      worker.Busy = true;
     }
     try {
       node->SaveNodeFile(true);

@@ -24,6 +24,8 @@ public:
 
   // Save queues the node's file for writing (full content).
   void Save(TNodeItem& node);
+  // Wait waits until everything queued so far is written; saves may be queued afterwards.
+  void Wait();
   // Finish waits until everything queued is written; no save may be queued afterwards.
   void Finish();
 
@@ -31,7 +33,9 @@ private:
   struct TWorker {
     std::mutex Lock;
     std::condition_variable Arrived;
+    std::condition_variable Idle; // the queue is empty and no save runs
     std::deque<TNodeItem*> Queue;
+    bool Busy = false;
     bool Closing = false;
     std::thread Thread;
   };

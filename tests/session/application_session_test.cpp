@@ -224,6 +224,7 @@ TEST_F(ApplicationSessionTest, RetentionRunsAfterLoading) {
     fSession->Update({&site});
     RunUpdates();
     ASSERT_EQ(site.News().Count(), 2);
+    fSession->WaitForSaves(); // the end of the update queued the node's file
     site.DeleteNews = true;
     site.DeleteBy = 1; // keep the latest item only
     site.StoreNumber = 1;
