@@ -28,10 +28,22 @@ std::string DecodedBase64(TXmlNode element) {
   return ValidText(Base64Decode(element.Text()));
 }
 
-// ResolvedHref is the element's href made absolute against the channel's address and the
-// xml:base attributes above it.
-std::string ResolvedHref(TXmlNode element, const TNewsFeedSite& channel) {
-  return CombineUrl(ResolveBaseUrl(channel.Url, element), Trim(element.Attribute("href")));
+// IsText is true for bytes that are valid UTF-8 holding only characters XML allows.
+bool IsText(std::string_view bytes) {
+  return !bytes.empty() && ValidText(bytes) == bytes;
+}
+
+// ResolvedHref is the link's href made absolute against the channel's address and the
+// xml:base attributes above it. A link without href whose text is its address uses the
+// text, which counts as a repair.
+std::string ResolvedHref(TXmlNode link, TNewsFeedSite& channel) {
+  std::string address = link.Attribute("href");
+  if (!link.AttributeNode("href")) {
+    address = link.Text();
+    if (!Trim(address).empty())
+      ++channel.FixupCount;
+  }
+  return CombineUrl(ResolveBaseUrl(channel.Url, link), Trim(address));
 }
 
 bool IsAlternateLink(const std::string& rel) {
@@ -88,6 +100,48 @@ void ParseAtom03Entry(TXmlNode entry, TNewsFeedSite& channel, TNewsItem& item) {
 
 // --- Atom 1.0 ----------------------------------------------------------------------------
 
+// TAtomTextType is how an Atom 1.0 text construct carries its text, by its type attribute.
+enum class TAtomTextType { Text, Html, Xhtml, TextMedia, XmlMedia, Base64Media };
+
+// TextType is the element's type attribute, lower-cased and trimmed.
+std::string TextType(TXmlNode element) {
+  return LowerAscii(Trim(element.Attribute("type")));
+}
+
+TAtomTextType AtomTextType(std::string_view type) {
+  if (type.empty() || type == "text")
+    return TAtomTextType::Text;
+  if (type == "html")
+    return TAtomTextType::Html;
+  if (type == "xhtml")
+    return TAtomTextType::Xhtml;
+  if (type.starts_with("text/"))
+    return TAtomTextType::TextMedia;
+  if (type.find("/xml") != std::string::npos || type.find("+xml") != std::string::npos)
+    return TAtomTextType::XmlMedia;
+  return TAtomTextType::Base64Media;
+}
+
+// IsTextualBase64Type: a media type that Atom delivers in Base64 and that may hold text
+// (application/octet-stream), unlike images, sound and video.
+bool IsTextualBase64Type(std::string_view type) {
+  return AtomTextType(type) == TAtomTextType::Base64Media && !type.starts_with("image/") &&
+         !type.starts_with("audio/") && !type.starts_with("video/");
+}
+
+// TextConstruct is the text of a title, subtitle, summary or rights element. These take no
+// media type; one of a textual type delivered in Base64 that holds Base64 of text is decoded
+// all the same, which counts as a repair.
+std::string TextConstruct(TXmlNode element, TNewsFeedSite& channel) {
+  if (!IsTextualBase64Type(TextType(element)))
+    return Atom10Text(element, false);
+  std::string decoded = Base64Decode(element.Text());
+  if (!IsText(decoded))
+    return {};
+  ++channel.FixupCount;
+  return decoded;
+}
+
 void HandleThread(TXmlNode element, const std::string& name, TNewsItem& item) {
   if (name != "in-reply-to")
     return;
@@ -126,7 +180,7 @@ void ParseAtom10Entry(TXmlNode entry, TNewsFeedSite& channel, TNewsItem& item) {
     if (uri != entryNamespace)
       continue;
     if (name == "title") {
-      item.Title = Atom10Text(child, false);
+      item.Title = TextConstruct(child, channel);
     } else if (name == "link") {
       ReadAtom10Link(child, channel, item);
     } else if (name == "category") {
@@ -144,9 +198,11 @@ void ParseAtom10Entry(TXmlNode entry, TNewsFeedSite& channel, TNewsItem& item) {
     } else if (name == "updated") {
       item.Modified = FeedDateParse(child.Text(), false);
     } else if (name == "summary" || name == "content") {
-      ReadDescription(child, name, channel, item, Atom10Text);
+      ReadDescription(child, name, channel, item, [&](TXmlNode element, bool isContent) {
+        return isContent ? Atom10Text(element, true) : TextConstruct(element, channel);
+      });
     } else if (name == "rights") {
-      item.Copyright = Atom10Text(child, false);
+      item.Copyright = TextConstruct(child, channel);
     }
   }
 }
@@ -200,24 +256,23 @@ std::string Atom03Content(TXmlNode element, const std::string& entryNamespace) {
 }
 
 std::string Atom10Text(TXmlNode element, bool isContent) {
-  std::string type = LowerAscii(Trim(element.Attribute("type")));
-  if (type.empty())
-    type = "text";
-  if (type == "text")
+  switch (AtomTextType(TextType(element))) {
+  case TAtomTextType::Text:
     return PlainToHtml(element.Text());
-  if (type == "html")
+  case TAtomTextType::Html:
     return element.Text();
-  if (type == "xhtml") {
+  case TAtomTextType::Xhtml: {
     const TXmlNode div = element.SelectSingle("div");
     return div ? div.OuterXml() : element.Text();
   }
-  if (!isContent)
-    return {};
-  if (type.starts_with("text/"))
-    return PlainToHtml(element.Text());
-  if (type.find("/xml") != std::string::npos || type.find("+xml") != std::string::npos)
-    return InnerXml(element);
-  return DecodedBase64(element);
+  case TAtomTextType::TextMedia:
+    return isContent ? PlainToHtml(element.Text()) : std::string();
+  case TAtomTextType::XmlMedia:
+    return isContent ? InnerXml(element) : std::string();
+  case TAtomTextType::Base64Media:
+    return isContent ? DecodedBase64(element) : std::string();
+  }
+  return {};
 }
 
 void ParseAtom03Document(TXmlNode root, TNewsFeedSite& channel) {
@@ -242,7 +297,7 @@ void ParseAtom03Document(TXmlNode root, TNewsFeedSite& channel) {
     } else if (name == "entry") {
       TNewsItemPtr item = NewFeedItem(channel);
       ParseAtom03Entry(child, channel, *item);
-      CompleteItemDates(*item);
+      CompleteEntryDates(child, true, channel, *item);
     }
   });
 }
@@ -251,9 +306,9 @@ void ParseAtom10Document(TXmlNode root, TNewsFeedSite& channel) {
   channel.Language = root.Attribute("xml:lang");
   ForEachFeedChild(root, [&](TXmlNode child, const std::string& name) {
     if (name == "title") {
-      channel.Title = Atom10Text(child, false);
+      channel.Title = TextConstruct(child, channel);
     } else if (name == "subtitle") {
-      channel.Description = Atom10Text(child, false);
+      channel.Description = TextConstruct(child, channel);
     } else if (name == "link") {
       if (IsAlternateLink(child.Attribute("rel")))
         channel.Link = ResolvedHref(child, channel);
@@ -264,14 +319,14 @@ void ParseAtom10Document(TXmlNode root, TNewsFeedSite& channel) {
     } else if (name == "generator") {
       channel.ChannelGenerator = Atom10Text(child, false);
     } else if (name == "rights") {
-      channel.Copyright = Atom10Text(child, false);
+      channel.Copyright = TextConstruct(child, channel);
     } else if (name == "logo") {
       // The logo is an address: taken as text, not escaped as HTML.
       channel.ImageUrl = CombineUrl(ResolveBaseUrl(channel.Url, child), Trim(child.Text()));
     } else if (name == "entry") {
       TNewsItemPtr item = NewFeedItem(channel);
       ParseAtom10Entry(child, channel, *item);
-      CompleteItemDates(*item);
+      CompleteEntryDates(child, false, channel, *item);
     }
   });
   if (!channel.ImageUrl.empty()) {

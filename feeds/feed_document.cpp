@@ -10,6 +10,9 @@
 #include "foundation/base/exception.h"
 #include "foundation/text/text_util.h"
 
+#include <algorithm>
+#include <array>
+
 namespace qs {
 namespace {
 
@@ -33,6 +36,52 @@ TFeedFormat Recognise(TXmlNode root) {
   return TFeedFormat::None;
 }
 
+// AtomVersionMarks counts the element's children in namespace ns: +1 for each name only
+// Atom 0.3 uses, -1 for each name only Atom 1.0 uses.
+int AtomVersionMarks(TXmlNode element, const std::string& ns) {
+  static constexpr std::array<std::string_view, 5> kAtom03Only = {"tagline", "modified", "issued",
+                                                                  "created", "copyright"};
+  static constexpr std::array<std::string_view, 4> kAtom10Only = {"subtitle", "updated",
+                                                                  "published", "rights"};
+  int marks = 0;
+  for (TXmlNode child : element.Children()) {
+    if (child.Type() != TXmlNodeType::Element || child.NamespaceUri() != ns)
+      continue;
+    const std::string name = LowerLocalName(child);
+    if (std::ranges::find(kAtom03Only, name) != kAtom03Only.end())
+      ++marks;
+    else if (std::ranges::find(kAtom10Only, name) != kAtom10Only.end())
+      --marks;
+  }
+  return marks;
+}
+
+// NearestAtomFormat reads a "feed" root outside the Atom namespaces (an early draft's, an
+// unknown one or none) as Atom 0.3 when its version attribute ("0.x") and the names of its
+// own and its entries' elements lean that way, else as Atom 1.0.
+TFeedFormat NearestAtomFormat(TXmlNode root) {
+  const std::string ns = root.NamespaceUri();
+  int marks = root.Attribute("version").starts_with("0.") ? 1 : 0;
+  marks += AtomVersionMarks(root, ns);
+  for (TXmlNode entry : root.Children()) {
+    if (entry.Type() == TXmlNodeType::Element && entry.NamespaceUri() == ns &&
+        LowerLocalName(entry) == "entry")
+      marks += AtomVersionMarks(entry, ns);
+  }
+  return marks > 0 ? TFeedFormat::Atom03 : TFeedFormat::Atom10;
+}
+
+// NearestFormat is the format of a root that no format claims but that plainly is a feed:
+// "rss" in a namespace outside the RSS set, "feed" outside the Atom namespaces.
+TFeedFormat NearestFormat(TXmlNode root) {
+  const std::string name = LowerLocalName(root);
+  if (name == "rss")
+    return TFeedFormat::Rss;
+  if (name == "feed")
+    return NearestAtomFormat(root);
+  return TFeedFormat::None;
+}
+
 // FollowRedirect stores the new address (empty: the feed is gone).
 void FollowRedirect(TXmlNode root, TNewsFeedSite& channel) {
   channel.Url = std::string(Trim(ChildText(root, "newLocation")));
@@ -43,7 +92,13 @@ TFeedFormat ParseLoaded(const TXmlDocument& doc, TNewsFeedSite& channel) {
   const TXmlNode root = doc.DocumentElement();
   if (!root)
     return TFeedFormat::None;
-  const TFeedFormat format = Recognise(root);
+  TFeedFormat format = Recognise(root);
+  if (format == TFeedFormat::None) {
+    // Reading the document as the nearest format is a repair, as a mended error is.
+    format = NearestFormat(root);
+    if (format != TFeedFormat::None)
+      ++channel.FixupCount;
+  }
   switch (format) {
   case TFeedFormat::Redirect:
     FollowRedirect(root, channel);

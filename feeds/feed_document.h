@@ -3,7 +3,15 @@
 //
 // Formats, recognised in this order: a redirect document (root "redirect", its new address
 // in "newLocation"), RSS 0.9x/2.0 (root "rss"), RSS 1.0 and RDF 0.9 (root "rdf:RDF"),
-// Atom 0.3 and Atom 1.0 (root "feed" in their namespaces), the backslash story list.
+// Atom 0.3 and Atom 1.0 (root "feed" in their namespaces), the backslash story list. A root
+// "rss" or "feed" in another namespace (an early Atom draft's, an unknown one, none) is read
+// as the nearest format: RSS, or the Atom version whose element names the feed uses.
+//
+// Where the rules find nothing, the parsers take what the feed plainly carries and count
+// each such departure as a repair in FixupCount: dates from Dublin Core terms (and Atom
+// 0.3's issued), an RSS 2.0 channel's title, rights, language and creator from Dublin Core,
+// Base64 text in Atom titles, summaries, subtitles and rights, markup written straight into
+// an RSS description, the text of an Atom link without href.
 //
 //   TParsedFeed feed = ParseFeedDocument(body, "https://example.org/feed.xml");
 //   for (const TNewsItemPtr& item : feed.Channel->News().Items()) ...
@@ -31,9 +39,10 @@ struct TFeedParseOptions {
 
 // ParseFeedDocument parses bytes into the scratch channel, whose Url is the address the
 // bytes came from (relative links resolve against it). It sets FixupCount to the number of
-// repairs; an empty body parses nothing and returns None. A redirect document sets Url to
-// the new address and Redirected. A document that cannot be used raises qs::Exception (a
-// load error, or "Unknown format"), after putting the message into the channel's status.
+// repairs of its text and departures of its parse; an empty body parses nothing and returns
+// None. A redirect document sets Url to the new address and Redirected. A document that
+// cannot be used raises qs::Exception (a load error, or "Unknown format"), after putting the
+// message into the channel's status.
 TFeedFormat ParseFeedDocument(TNewsFeedSite& channel, std::string_view bytes,
                               const TFeedParseOptions& options = {});
 

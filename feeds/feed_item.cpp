@@ -3,12 +3,15 @@
 
 #include "feeds/feed_namespaces.h"
 #include "feeds/news_feed_site.h"
+#include "feeds/xml_helpers.h"
 #include "foundation/base/format.h"
+#include "foundation/text/feed_date.h"
 #include "foundation/text/text_util.h"
 #include "foundation/xml/xml_text.h"
 #include "model/clock.h"
 #include "model/news_list.h"
 
+#include <array>
 #include <charconv>
 
 namespace qs {
@@ -25,6 +28,42 @@ TNewsItemPtr NewFeedItem(TNewsFeedSite& channel) {
 
 void CompleteItemDates(TNewsItem& item) {
   item.NormalizeDates();
+}
+
+namespace {
+
+// ChildDate is the first date that a child of the element named name (lower case) in
+// namespace ns holds; 0 when none does.
+TDateTime ChildDate(TXmlNode element, std::string_view ns, std::string_view name) {
+  for (TXmlNode child : element.Children()) {
+    if (child.Type() != TXmlNodeType::Element || child.NamespaceUri() != ns ||
+        LowerLocalName(child) != name)
+      continue;
+    if (const TDateTime date = FeedDateParse(child.Text(), false); date != 0)
+      return date;
+  }
+  return 0;
+}
+
+} // namespace
+
+void CompleteEntryDates(TXmlNode entry, bool readsIssued, TNewsFeedSite& channel, TNewsItem& item) {
+  if (item.Created == 0 && item.Modified == 0) {
+    static constexpr std::array<std::string_view, 5> kTermsDates = {"created", "issued", "modified",
+                                                                    "date", "available"};
+    TDateTime date = 0;
+    for (std::string_view name : kTermsDates) {
+      if (date == 0)
+        date = ChildDate(entry, feed_ns::kDublinCoreTerms, name);
+    }
+    if (date == 0 && readsIssued)
+      date = ChildDate(entry, entry.NamespaceUri(), "issued");
+    if (date != 0) {
+      item.Created = date;
+      ++channel.FixupCount;
+    }
+  }
+  CompleteItemDates(item);
 }
 
 int64_t ParseDecimal(std::string_view text, int64_t fallback) {

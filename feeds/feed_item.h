@@ -21,6 +21,13 @@ TNewsItemPtr NewFeedItem(TNewsFeedSite& channel);
 // the receipt time, and then a missing modification date from the publication date.
 void CompleteItemDates(TNewsItem& item);
 
+// CompleteEntryDates completes the dates of an entry read from the element entry. An entry
+// that its format's rules left without any date first takes the first date among its Dublin
+// Core terms elements created, issued, modified, date and available (in that order) and,
+// with readsIssued (Atom 0.3), its "issued" element in the entry's namespace; taking one
+// counts as a repair of the channel. Then CompleteItemDates.
+void CompleteEntryDates(TXmlNode entry, bool readsIssued, TNewsFeedSite& channel, TNewsItem& item);
+
 // ParseDecimal reads a whole decimal integer (blanks around it allowed); fallback when the
 // text is not one.
 int64_t ParseDecimal(std::string_view text, int64_t fallback);

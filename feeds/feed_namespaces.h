@@ -22,6 +22,8 @@ inline constexpr std::string_view kAtom03 = "http://purl.org/atom/ns#";
 inline constexpr std::string_view kAtom03Draft = "http://example.com/newformat#";
 inline constexpr std::string_view kAtom10 = "http://www.w3.org/2005/Atom";
 inline constexpr std::string_view kThread = "http://purl.org/syndication/thread/1.0";
+// Dublin Core terms: only their dates are read, for entries that give no date otherwise.
+inline constexpr std::string_view kDublinCoreTerms = "http://purl.org/dc/terms/";
 
 // IsRss: no namespace, or one of the RSS and RDF item namespaces.
 constexpr bool IsRss(std::string_view uri) {

@@ -10,7 +10,9 @@
 #include "foundation/text/feed_date.h"
 #include "model/news_list.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace qs {
 namespace {
@@ -72,13 +74,23 @@ int32_t ReadSkipHours(TXmlNode skipHours) {
   return bits;
 }
 
+// DescriptionText is a description's text. One that holds element markup directly (neither
+// escaped nor in CDATA) keeps the markup, serialised, which counts as a repair.
+std::string DescriptionText(TXmlNode description, TNewsFeedSite& channel) {
+  const std::vector<TXmlNode> children = description.Children();
+  if (std::ranges::none_of(children, IsElement))
+    return description.Text();
+  ++channel.FixupCount;
+  return InnerXml(description);
+}
+
 void HandleChannelElement(TXmlNode element, const std::string& name, TNewsFeedSite& channel) {
   if (name == "title") {
     channel.Title = element.Text();
   } else if (name == "link") {
     channel.Link = TrimmedText(element);
   } else if (name == "description") {
-    channel.Description = element.Text();
+    channel.Description = DescriptionText(element, channel);
   } else if (name == "language") {
     channel.Language = element.Text();
   } else if (name == "image") {
@@ -119,13 +131,14 @@ bool IsPermaLink(TXmlNode guid) {
   return true;
 }
 
-void HandleCoreItemElement(TXmlNode element, const std::string& name, TNewsItem& item) {
+void HandleCoreItemElement(TXmlNode element, const std::string& name, TNewsFeedSite& channel,
+                           TNewsItem& item) {
   if (name == "title") {
     item.Title = element.Text();
   } else if (name == "link") {
     item.Url = TrimmedText(element);
   } else if (name == "description") {
-    item.Description = element.Text();
+    item.Description = DescriptionText(element, channel);
   } else if (name == "category") {
     TNewsCategory category;
     category.Name = element.Text();
@@ -165,17 +178,56 @@ void ParseItem(TXmlNode element, const std::string& itemNamespace, TNewsFeedSite
     else if (!uri.empty() && uri != itemNamespace)
       HandleItemModule(channel, child, uri, name, *item);
     else
-      HandleCoreItemElement(child, name, *item);
+      HandleCoreItemElement(child, name, channel, *item);
   }
-  CompleteItemDates(*item);
+  CompleteEntryDates(element, false, channel, *item);
 }
 
-void ParseChannel(TXmlNode element, TNewsFeedSite& channel) {
+// TDublinCoreChannelField is a channel field that an RSS 2.0 channel may give only through
+// Dublin Core, with the name of the channel's own element for it.
+struct TDublinCoreChannelField {
+  std::string_view DublinCoreName;
+  std::string_view OwnName;
+  std::string TSite::*Field;
+};
+
+constexpr std::array<TDublinCoreChannelField, 4> kDublinCoreChannelFields = {{
+    {"title", "title", &TSite::Title},
+    {"rights", "copyright", &TSite::Copyright},
+    {"language", "language", &TSite::Language},
+    {"creator", "managingeditor", &TSite::ManagingEditor},
+}};
+
+// TakeDublinCoreChannelFields fills the fields that the channel's own elements left empty
+// from its Dublin Core elements (the last of a name, as for the channel's own), read as the
+// own element would be; each field so filled counts as a repair.
+void TakeDublinCoreChannelFields(const std::vector<TXmlNode>& dublinCore, TNewsFeedSite& channel) {
+  for (const TDublinCoreChannelField& field : kDublinCoreChannelFields) {
+    if (!(channel.*field.Field).empty())
+      continue;
+    const auto named = [&](TXmlNode node) {
+      return LowerLocalName(node) == field.DublinCoreName;
+    };
+    const auto last = std::ranges::find_if(dublinCore.rbegin(), dublinCore.rend(), named);
+    if (last == dublinCore.rend())
+      continue;
+    HandleChannelElement(*last, std::string(field.OwnName), channel);
+    if (!(channel.*field.Field).empty())
+      ++channel.FixupCount;
+  }
+}
+
+// ParseChannel reads the channel element; the channel of an "rss" root (isRss) may give
+// some of its fields through Dublin Core.
+void ParseChannel(TXmlNode element, bool isRss, TNewsFeedSite& channel) {
   const std::string channelNamespace = element.NamespaceUri();
+  std::vector<TXmlNode> dublinCore;
   for (TXmlNode child : element.Children()) {
     if (!IsElement(child))
       continue;
     const std::string uri = child.NamespaceUri();
+    if (isRss && feed_ns::IsDublinCore(uri))
+      dublinCore.push_back(child);
     if (!uri.empty() && uri != channelNamespace)
       continue;
     const std::string name = LowerLocalName(child);
@@ -184,20 +236,24 @@ void ParseChannel(TXmlNode element, TNewsFeedSite& channel) {
     else
       HandleChannelElement(child, name, channel);
   }
+  TakeDublinCoreChannelFields(dublinCore, channel);
 }
 
 } // namespace
 
 void ParseRssDocument(TXmlNode root, TNewsFeedSite& channel) {
+  // An "rss" root read although its namespace is unknown keeps its children in that namespace.
+  const bool isRss = LowerLocalName(root) == "rss";
+  const std::string rootNamespace = isRss ? root.NamespaceUri() : std::string();
   for (TXmlNode child : root.Children()) {
     if (!IsElement(child))
       continue;
     const std::string uri = child.NamespaceUri();
-    if (!feed_ns::IsRss(uri))
+    if (!feed_ns::IsRss(uri) && uri != rootNamespace)
       continue;
     const std::string name = LowerLocalName(child);
     if (name == "channel")
-      ParseChannel(child, channel);
+      ParseChannel(child, isRss, channel);
     else if (name == "item")
       ParseItem(child, uri, channel);
   }

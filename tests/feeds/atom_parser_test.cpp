@@ -162,6 +162,34 @@ TEST_F(AtomParserTest, RelativeLinksResolveAgainstTheFetchedAddress) {
   EXPECT_EQ(items[2]->Url, "") << "rel values compare case-sensitively";
 }
 
+TEST_F(AtomParserTest, LinksByTextAndTermsDatesAreTakenAndCounted) {
+  const TParsedFeed old =
+      ParseFeedDocument("<feed xmlns='http://purl.org/atom/ns#'>"
+                        "<link rel='alternate'> http://a.example/ </link>"
+                        "<entry><link>x/1</link><id>1</id></entry>"
+                        "<entry><link href='x/2'>x/wrong</link><id>2</id></entry></feed>",
+                        "http://a.example/feed/");
+  EXPECT_EQ(old.Channel->Link, "http://a.example/");
+  auto items = ItemsOf(old);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->Url, "http://a.example/feed/x/1");
+  EXPECT_EQ(items[1]->Url, "http://a.example/feed/x/2") << "an href wins over the text";
+  EXPECT_EQ(old.Channel->FixupCount, 2);
+
+  const TParsedFeed modern = ParseFeedDocument(
+      "<feed xmlns='http://www.w3.org/2005/Atom' xmlns:dcterms='http://purl.org/dc/terms/'>"
+      "<entry><dcterms:modified>2006-01-02T03:04:05Z</dcterms:modified></entry>"
+      "<entry><updated>2007-01-01T00:00:00Z</updated>"
+      "<dcterms:created>2006-01-01T00:00:00Z</dcterms:created></entry></feed>",
+      "");
+  items = ItemsOf(modern);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->Created, Iso("2006-01-02T03:04:05Z"));
+  EXPECT_EQ(items[0]->Modified, items[0]->Created);
+  EXPECT_EQ(items[1]->Created, Iso("2007-01-01T00:00:00Z")) << "the entry's own date wins";
+  EXPECT_EQ(modern.Channel->FixupCount, 1);
+}
+
 TEST_F(AtomParserTest, PersonConstruct) {
   struct Case {
     std::string xml;

@@ -43,14 +43,44 @@ TEST_F(FeedDocumentTest, RecognisesEachRoot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xml);
-    EXPECT_EQ(ParseFeedDocument(c.xml, "").Format, c.format);
+    const TParsedFeed feed = ParseFeedDocument(c.xml, "");
+    EXPECT_EQ(feed.Format, c.format);
+    EXPECT_EQ(feed.Channel->FixupCount, 0);
+  }
+}
+
+TEST_F(FeedDocumentTest, UnclaimedFeedRootsAreReadAsTheNearestFormat) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    TFeedFormat format;
+  };
+  const Case cases[] = {
+      {"rss in an unknown namespace", "<rss xmlns='urn:elsewhere'/>", TFeedFormat::Rss},
+      {"bare feed", "<feed/>", TFeedFormat::Atom10},
+      {"feed of version 0.3 without namespace", "<feed version='0.3'/>", TFeedFormat::Atom03},
+      {"early draft with Atom 0.3 names",
+       "<feed xmlns='http://purl.org/atom/ns#draft-ietf-atompub-format-03'>"
+       "<entry><issued>2004</issued><modified>2004</modified></entry></feed>",
+       TFeedFormat::Atom03},
+      {"draft with Atom 1.0 names outweighing the version",
+       "<feed xmlns='http://purl.org/atom/ns#draft-ietf-atompub-format-09' version='0.9'>"
+       "<subtitle/><entry><published/><updated/></entry></feed>",
+       TFeedFormat::Atom10},
+      {"names in another namespace do not count",
+       "<feed xmlns='urn:x' xmlns:o='urn:o'><o:tagline/><o:modified/></feed>", TFeedFormat::Atom10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TParsedFeed feed = ParseFeedDocument(c.xml, "");
+    EXPECT_EQ(feed.Format, c.format);
+    EXPECT_EQ(feed.Channel->FixupCount, 1) << "reading an unclaimed root is a repair";
   }
 }
 
 TEST_F(FeedDocumentTest, UnknownRootsAreRefused) {
-  for (const char* xml :
-       {"<rss xmlns='urn:elsewhere'/>", "<feed/>", "<opml/>", "<html><head/><body/></html>",
-        "<redirect xmlns='urn:x'><newLocation>x</newLocation></redirect>"}) {
+  for (const char* xml : {"<opml/>", "<html><head/><body/></html>", "<channel/>",
+                          "<redirect xmlns='urn:x'><newLocation>x</newLocation></redirect>"}) {
     SCOPED_TRACE(xml);
     TNewsFeedSite channel;
     EXPECT_THROW(ParseFeedDocument(channel, xml), Exception);

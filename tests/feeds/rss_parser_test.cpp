@@ -154,5 +154,19 @@ TEST_F(RssParserTest, ForeignElementsAreSkipped) {
   EXPECT_TRUE(ItemsOf(feed).empty());
 }
 
+TEST_F(RssParserTest, MarkupInAnRss10DescriptionKeepsItsTags) {
+  // The item's namespace is the default one: the markup written into the description is in
+  // it too, and comes out without namespace declarations.
+  const TParsedFeed feed =
+      ParseFeedDocument("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'"
+                        " xmlns='http://purl.org/rss/1.0/'><item><description>a <b>b</b> &amp; "
+                        "<img src='i.png'/></description></item></rdf:RDF>",
+                        "");
+  const auto items = ItemsOf(feed);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->Description, "a <b>b</b> &amp; <img src=\"i.png\"/>");
+  EXPECT_EQ(feed.Channel->FixupCount, 1);
+}
+
 } // namespace
 } // namespace qs
