@@ -125,6 +125,7 @@ void TRSSSiteThread::Execute() {
   // document cannot carry them to another server.
   fLoginUrl = fSite.Url;
   TNewsFeedSite& site = fSite;
+  fStoredBefore = PropertiesWithoutStamps(site);
   site.Skipped = false;
   site.NewCount = 0;
   int added = 0;
@@ -161,6 +162,7 @@ bool TRSSSiteThread::Update(TNewsFeedSite& scratch, int& added) {
     RefreshJobs();
     modified = FetchLoop(scratch);
     if (modified) {
+      fNewsChanged = true;
       CopyRetentionRules(scratch, site);
       scratch.DeleteReadOnly = site.DeleteReadOnly;
       if (site.DeleteBy == 0) {
@@ -471,6 +473,7 @@ void TRSSSiteThread::RefreshJobs() {
       if (item->IsWatched() &&
           (now - item->LastSeen > 7 || item->Parent() != nullptr || item->CommentFeedUrl.empty())) {
         item->SetFlag(news_flag::kWatch, false);
+        fNewsChanged = true;
       }
     }
     site.WatchChanged(*item);
@@ -531,7 +534,13 @@ void TRSSSiteThread::Finish(bool normal) {
     site.NotifyNewsArrived();
   }
   site.NotifyRepaint();
-  site.SetModified(true);
+  // A check that found nothing new changed only the channel's stamps: those go to the
+  // journal, and the node file is written when something the user sees changed.
+  if (fNewsChanged || PropertiesWithoutStamps(site) != fStoredBefore) {
+    site.SetModified(true);
+  } else if (!site.Modified()) {
+    site.SetStampsModified(true);
+  }
   if (INotifier* window = site.Notifier()) {
     window->Post(msg::kContentChanged, ToParam(static_cast<TNodeItem*>(&site)), 0);
   }

@@ -80,6 +80,10 @@ private:
   std::atomic<std::int64_t> fAnnounced{-1};
   int fFeedStatus = 0;    // HTTP status of the last feed request (0: none)
   bool fComplete = false; // the last document was a whole feed (not a delta, not empty)
+  // What the channel stored apart from its news and stamps when the update began, and
+  // whether its news changed since: together they tell a save from a journal entry.
+  std::string fStoredBefore;
+  bool fNewsChanged = false;
 };
 
 // MergeNews merges the scratch channel's entries into the live channel (into resolve

@@ -28,6 +28,7 @@ namespace qs {
 
 using TStoragePrompt =
     std::function<TStorageAnswer(const std::string& message, const std::string& path)>;
+using TNodeFileWritten = std::function<void(const TNodeItem& node)>;
 
 // Which roots FindNode and FindNews search, in the order Channels, My Blogs, Favourites,
 // Outgoing, Views.
@@ -84,6 +85,10 @@ public:
   // written (empty: the error goes on to the caller).
   const TStoragePrompt& StoragePrompt() const { return fStoragePrompt; }
   void SetStoragePrompt(TStoragePrompt prompt) { fStoragePrompt = std::move(prompt); }
+  // NodeFileWritten is told of every node file written, on the thread that wrote it (set
+  // it only while no file is being written).
+  const TNodeFileWritten& NodeFileWritten() const { return fNodeFileWritten; }
+  void SetNodeFileWritten(TNodeFileWritten written) { fNodeFileWritten = std::move(written); }
 
   // FindNode is the first node (depth-first) of the selected roots with that GUID.
   TNodeItem* FindNode(const TGuid& guid, unsigned roots = root_set::kAll);
@@ -104,6 +109,7 @@ private:
   std::atomic<INotifier*> fBroadcaster{nullptr};
   std::atomic<INewsArrivalActions*> fArrivalActions{nullptr};
   TStoragePrompt fStoragePrompt;
+  TNodeFileWritten fNodeFileWritten;
 };
 
 // BuildRoots creates a fresh set of roots (freeing the previous ones) and returns it.

@@ -421,6 +421,52 @@ void TNodeItem::WriteNodeProperties(TQSWriter& writer) const {
   writer.WriteIntProp("COLUMNS_SORTSECTION", Columns.SortSection);
 }
 
+void TNodeItem::WriteStamps(TQSWriter& writer) const {
+  const auto writeFloat = [&](std::string_view name, double value) {
+    writer.WriteIdent(name);
+    writer.WriteFloat(value);
+  };
+  const auto writeInteger = [&](std::string_view name, int32_t value) {
+    writer.WriteIdent(name);
+    writer.WriteInteger(value);
+  };
+  writeFloat("LASTCHECKED", Schedule.LastChecked);
+  writeFloat("LASTUPDATED", Schedule.LastUpdated);
+  writeInteger("SKIPDAYS", Schedule.SkipDays);
+  writeInteger("SKIPHOURS", Schedule.SkipHours);
+  writeInteger("TTL", Schedule.Ttl);
+}
+
+std::set<std::string, std::less<>> StampNamesOf(const TNodeItem& node) {
+  std::set<std::string, std::less<>> names;
+  TQSWriter stamps;
+  node.WriteStamps(stamps);
+  TQSReader reader(stamps.Data());
+  while (!reader.AtEnd()) {
+    names.insert(reader.ReadIdent());
+    reader.SkipValue();
+  }
+  return names;
+}
+
+std::string PropertiesWithoutStamps(const TNodeItem& node) {
+  const std::set<std::string, std::less<>> stampNames = StampNamesOf(node);
+  TQSWriter properties;
+  node.WriteProperties(properties, false);
+  TQSReader reader(properties.Data());
+  std::string kept;
+  kept.reserve(properties.Data().size());
+  while (!reader.AtEnd()) {
+    const size_t begin = reader.Position();
+    const bool stamp = stampNames.contains(reader.ReadIdent());
+    reader.SkipValue();
+    if (!stamp) {
+      kept.append(reader.Slice(begin, reader.Position()));
+    }
+  }
+  return kept;
+}
+
 bool TNodeItem::ReadProperty(const std::string& name, TQSReader& reader, bool) {
   if (name == "NAME") {
     Name = reader.ReadUtf8();
@@ -558,8 +604,10 @@ void TNodeItem::SaveNodeFile(bool full) {
     return;
   }
   // The flag is cleared before the properties are taken, so that a change made on another
-  // thread while the file is written leaves the node modified for the next save.
+  // thread while the file is written leaves the node modified for the next save. The file
+  // takes the stamps in too.
   SetModified(false);
+  SetStampsModified(false);
   bool written = false;
   try {
     WithStoragePrompt(NodeFilePath(), [&] {
@@ -576,6 +624,8 @@ void TNodeItem::SaveNodeFile(bool full) {
   }
   if (!written) {
     SetModified(true); // the user gave up on the file: it is still to be saved
+  } else if (const TNodeFileWritten& told = Roots().NodeFileWritten()) {
+    told(*this);
   }
 }
 

@@ -25,6 +25,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,12 @@ public:
   void ReadNodeFileBytes(std::string_view bytes, bool full);
   // NodeFilePath is the node file inside the model's data folder.
   std::string NodeFilePath() const;
+  // WriteStamps writes the bookkeeping that every check changes, as named values of the
+  // node file's own keys, each one also at its default so that reading them back through
+  // ReadProperty restores them whole: the schedule's LASTCHECKED, LASTUPDATED and the
+  // feed's hints SKIPDAYS, SKIPHOURS, TTL (a site adds its validators and the date its icon
+  // was last asked for).
+  virtual void WriteStamps(TQSWriter& writer) const;
 
   // --- Notifications ---------------------------------------------------------------------
   INotifier* Notifier() const { return fNotifier.load(); }
@@ -200,6 +207,10 @@ public:
   // Modified: the node must be written to its node file.
   bool Modified() const { return fModified.load(); }
   void SetModified(bool modified) { fModified.store(modified); }
+  // StampsModified: a check changed only the node's stamps (WriteStamps), which the data
+  // folder's journal keeps until the node file is written for another reason.
+  bool StampsModified() const { return fStampsModified.load(); }
+  void SetStampsModified(bool modified) { fStampsModified.store(modified); }
 
   // --- Stored fields ---------------------------------------------------------------------
   TGuid Guid;
@@ -249,6 +260,7 @@ private:
   std::atomic<TUpdateState> fUpdateState{TUpdateState::Idle};
   std::atomic<int> fProgress{-1};
   std::atomic<bool> fModified{false};
+  std::atomic<bool> fStampsModified{false};
   mutable std::mutex fStatusLock;
   std::string fStatusText;
   std::string fStatusTextEx;
@@ -290,6 +302,14 @@ private:
   std::vector<TEntry> fEntries;
   TNodeFileBatch* fOuter;
 };
+
+// StampNamesOf is the names of the values the node's WriteStamps writes.
+std::set<std::string, std::less<>> StampNamesOf(const TNodeItem& node);
+
+// PropertiesWithoutStamps is the node's stored form without its news and without the
+// values WriteStamps writes: two calls give the same bytes unless something other than the
+// stamps changed in between.
+std::string PropertiesWithoutStamps(const TNodeItem& node);
 
 // IsNodeFileName is true only for "{GUID}.qsn" (the GUID in any letter case): the one form
 // a node file name read from a file may take, so that no name leads outside Feeds/.

@@ -274,6 +274,16 @@ void TSite::WriteProperties(TQSWriter& writer, bool) const {
   WriteNodeProperties(writer);
 }
 
+void TSite::WriteStamps(TQSWriter& writer) const {
+  TNodeItem::WriteStamps(writer);
+  writer.WriteIdent("SLASTMODIFIED");
+  writer.WriteUtf8(LastModified);
+  writer.WriteIdent("ETAG");
+  writer.WriteUtf8(ETag);
+  writer.WriteIdent("ICONLASTCHECKED");
+  writer.WriteFloat(fIcon.LastChecked);
+}
+
 bool TSite::ReadSiteProperty(const std::string& name, TQSReader& reader) {
   std::string* text = nullptr;
   bool* flag = nullptr;

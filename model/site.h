@@ -65,6 +65,8 @@ public:
   void Reset() override;
   void WriteProperties(TQSWriter& writer, bool full) const override;
   bool ReadProperty(const std::string& name, TQSReader& reader, bool full) override;
+  // WriteStamps adds the validators (SLASTMODIFIED, ETAG) and ICONLASTCHECKED.
+  void WriteStamps(TQSWriter& writer) const override;
   void StartUpdate(INotifier* notifier) override;
   void ClearContent() override;
   int MatchDegree(const TNodeItem& other) const override;

@@ -31,6 +31,16 @@ constexpr unsigned kRetentionRoots =
 // kFeedJobThreads is how many page and comment jobs of feed channels run at once.
 constexpr int kFeedJobThreads = 10;
 
+// WriteJournal writes the stamps journal when it changed; returns why it could not be.
+std::string WriteJournal(TStampJournal& journal) {
+  try {
+    journal.Write();
+  } catch (const Exception& error) {
+    return error.Message();
+  }
+  return {};
+}
+
 // CollectUpdatable adds node, or the channels a folder or smart folder covers, to nodes.
 void CollectUpdatable(TNodeItem& node, std::vector<TNodeItem*>& nodes, std::set<TNodeItem*>& seen) {
   const auto take = [&](TNodeItem& each) {
@@ -218,10 +228,18 @@ TMessageParam TApplicationSession::Handle(TMessageId id, TMessageParam wParam,
       NameAfterFeed(*node);
       if ((fSaveAtEnd.erase(node) > 0 || node->Modified()) && !fOptions.ReadOnly) {
         fSaver.Save(*node);
+      } else if (node->StampsModified() && !fOptions.ReadOnly) {
+        fSaver.SaveStamps(*node, fDatabase->Journal());
       }
       if (OnUpdateFinished) {
         OnUpdateFinished(*node);
       }
+    }
+    // The journal is written once a round of updates is over; one that cannot be written
+    // now is tried again after the next round and at the end.
+    if (!fOptions.ReadOnly && Roots().RunningQueue().Count() == 0 &&
+        Roots().WaitingQueue().Count() == 0) {
+      WriteJournal(fDatabase->Journal());
     }
     return 0;
   }
@@ -281,6 +299,9 @@ std::vector<std::string> TApplicationSession::SaveModified() {
         true);
     return true;
   });
+  if (std::string error = WriteJournal(fDatabase->Journal()); !error.empty()) {
+    errors.push_back(fDatabase->Journal().File().string() + ": " + error);
+  }
   return errors;
 }
 

@@ -2,7 +2,9 @@
 #include "session/node_saver.h"
 
 #include "model/node_item.h"
+#include "storage/stamp_journal.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qs {
@@ -17,10 +19,29 @@ TNodeSaver::~TNodeSaver() {
   Finish();
 }
 
-void TNodeSaver::Save(TNodeItem& node) {
+TNodeSaver::TWorker& TNodeSaver::WorkerOf(const TNodeItem& node) {
   // Nodes lie at aligned addresses: the address is mixed before it picks a worker.
   const uint64_t mixed = (reinterpret_cast<uintptr_t>(&node) >> 4) * 0x9E3779B97F4A7C15ull;
-  TWorker& worker = fWorkers[(mixed >> 32) % fWorkers.size()];
+  return fWorkers[(mixed >> 32) % fWorkers.size()];
+}
+
+bool TNodeSaver::Pending(const TNodeItem& node) {
+  TWorker& worker = WorkerOf(node);
+  std::lock_guard guard(worker.Lock);
+  return worker.Saving == &node ||
+         std::find(worker.Queue.begin(), worker.Queue.end(), &node) != worker.Queue.end();
+}
+
+void TNodeSaver::SaveStamps(TNodeItem& node, TStampJournal& journal) {
+  if (Pending(node)) {
+    Save(node);
+    return;
+  }
+  journal.Record(node);
+}
+
+void TNodeSaver::Save(TNodeItem& node) {
+  TWorker& worker = WorkerOf(node);
   {
     std::lock_guard guard(worker.Lock);
     worker.Queue.push_back(&node);
@@ -56,6 +77,7 @@ void TNodeSaver::Work(TWorker& worker) {
     {
       std::unique_lock guard(worker.Lock);
       worker.Busy = false;
+      worker.Saving = nullptr;
       worker.Idle.notify_all();
       worker.Arrived.wait(guard, [&] { return worker.Closing || !worker.Queue.empty(); });
       if (worker.Queue.empty()) {
@@ -64,6 +86,7 @@ void TNodeSaver::Work(TWorker& worker) {
       node = worker.Queue.front();
       worker.Queue.pop_front();
       worker.Busy = true;
+      worker.Saving = node;
     }
     try {
       node->SaveNodeFile(true);

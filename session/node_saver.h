@@ -2,7 +2,8 @@
 // updates go on, so that flushing files to disk never holds up the next update.
 //
 // A node always goes to the same worker, so two saves of one node never overlap. A save that
-// fails leaves the node modified: the save at shutdown tries it again and reports it.
+// fails leaves the node modified: the save at shutdown tries it again and reports it. A check
+// that changed only a node's stamps goes to the data folder's journal instead (SaveStamps).
 #pragma once
 
 #include <condition_variable>
@@ -14,6 +15,7 @@
 namespace qs {
 
 class TNodeItem;
+class TStampJournal;
 
 class TNodeSaver {
 public:
@@ -24,6 +26,12 @@ public:
 
   // Save queues the node's file for writing (full content).
   void Save(TNodeItem& node);
+  // SaveStamps takes a node whose check changed only its stamps into the journal; a node
+  // with a save still pending is saved again instead, since an entry must never name
+  // validators whose news its node file does not hold yet.
+  void SaveStamps(TNodeItem& node, TStampJournal& journal);
+  // Pending: a save of the node is queued or being written.
+  bool Pending(const TNodeItem& node);
   // Wait waits until everything queued so far is written; saves may be queued afterwards.
   void Wait();
   // Finish waits until everything queued is written; no save may be queued afterwards.
@@ -35,12 +43,15 @@ private:
     std::condition_variable Arrived;
     std::condition_variable Idle; // the queue is empty and no save runs
     std::deque<TNodeItem*> Queue;
+    TNodeItem* Saving = nullptr; // the node being written
     bool Busy = false;
     bool Closing = false;
     std::thread Thread;
   };
 
   void Work(TWorker& worker);
+  // WorkerOf is the worker that saves the node.
+  TWorker& WorkerOf(const TNodeItem& node);
 
   std::vector<TWorker> fWorkers;
 };

@@ -124,14 +124,17 @@ void ForEachNode(TFolder& root, const std::function<void(TNodeItem&)>& visit) {
 }
 
 TDatabase::TDatabase(std::filesystem::path dataFolder, TDatabaseHooks hooks)
-    : fDataFolder(std::move(dataFolder)), fHooks(std::move(hooks)) {
+    : fDataFolder(std::move(dataFolder)), fHooks(std::move(hooks)),
+      fJournal(fDataFolder / kJournalFile) {
   Roots().SetDataFolder(fDataFolder.string());
   Roots().SetStoragePrompt(
       [this](const std::string& message, const std::string& path) { return Ask(message, path); });
+  Roots().SetNodeFileWritten([this](const TNodeItem& node) { fJournal.Forget(node.Guid); });
 }
 
 TDatabase::~TDatabase() {
   Roots().SetStoragePrompt({});
+  Roots().SetNodeFileWritten({});
 }
 
 TStorageAnswer TDatabase::Ask(const std::string& message, const std::string& path) {
@@ -421,6 +424,27 @@ void TDatabase::LoadRoots(bool full) {
     // file that could not be saved) is converted now; the upgrade itself converts it first.
     ConvertSearched(roots.Views());
   }
+  if (full) {
+    MergeJournal();
+  }
+}
+
+void TDatabase::MergeJournal() {
+  TModelRoots& roots = Roots();
+  TFolder* const trees[] = {&roots.Channels(), &roots.Outgoing(), &roots.MyBlogs(),
+                            &roots.Favourites(), &roots.Views()};
+  try {
+    fJournal.Load();
+    fJournal.MergeInto(trees, std::size(trees));
+  } catch (const Exception& error) {
+    // Only stamps are lost: the channels are checked early, or fetched in full once.
+    TStorageProblem problem{error.Message(), fJournal.File().string(), TStorageOperation::Read, {}};
+    if (!fReadOnly) {
+      problem.BadCopy = CopyAside(fJournal.File()).string();
+    }
+    fWarnings.push_back(problem.Text());
+    fJournal.Clear();
+  }
 }
 
 void TDatabase::FlushToDisk(bool full) {
@@ -437,6 +461,9 @@ void TDatabase::FlushToDisk(bool full) {
       continue;
     }
     SaveDatabase(*root, PathOf(file), false, full);
+  }
+  if (full) {
+    fJournal.Write();
   }
 }
 

@@ -17,6 +17,7 @@
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "storage/database_format.h"
+#include "storage/stamp_journal.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -111,11 +112,17 @@ public:
                     bool full);
   // LoadRoots creates Feeds/ and Favicons/ (not when read-only) and loads the five roots
   // from their files. With a ConvertSearchChannel hook, an old searched.qsw still in the
-  // data folder is then converted into the Views root (see ConvertSearched).
+  // data folder is then converted into the Views root (see ConvertSearched). With full,
+  // the stamps journal is merged last; a journal that cannot be read is copied aside,
+  // noted in Warnings and taken as empty.
   void LoadRoots(bool full);
   // FlushToDisk saves Channels, Outgoing, My Blogs, Favourites and Views, in this order;
-  // a damaged root is passed over (noted in Warnings) and the others are saved.
+  // a damaged root is passed over (noted in Warnings) and the others are saved. With full,
+  // the journal is written afterwards (without the entries the node files took in).
   void FlushToDisk(bool full);
+  // Journal holds the stamps of checks that found nothing new; every node file written
+  // drops its node's entry (the file holds them now).
+  TStampJournal& Journal() { return fJournal; }
 
   // --- Damaged tree files ----------------------------------------------------------------
   // A tree file that cannot be read whole (a broken or truncated stream, a header of no
@@ -196,10 +203,13 @@ private:
   // file and the node files it names, so it runs once. A file that cannot be read whole, or
   // a views root that cannot be saved, keeps it for later.
   void ConvertSearched(TFolder& views);
+  // MergeJournal reads the stamps journal into the loaded trees.
+  void MergeJournal();
   std::string Decode(const std::string& encoding, const std::string& text) const;
 
   std::filesystem::path fDataFolder;
   TDatabaseHooks fHooks;
+  TStampJournal fJournal;
   TStorageOperation fOperation = TStorageOperation::Read;
   bool fImporting = false;
   bool fUpdateDialogShown = false;
