@@ -1,9 +1,13 @@
 // bench/update_bench.cpp: aggregation beside newsboat. 1,000 feeds of 50 items are served
 // from a loopback server; quillstream-cli and "newsboat -x reload" each update all of them
 // with 4 simultaneous updates, first cold (everything new) and then warm (everything
-// answered 304). Both clients run as child processes against the same server; the figures
-// are wall time, CPU time (user + system of the child) and peak memory (its maximum
-// resident set).
+// answered 304); quillstream then runs a third round in which 10% of the feeds carry a new
+// item. Both clients run as child processes against the same server; the figures are wall
+// time, CPU time (user + system of the child), peak memory (its maximum resident set), and
+// what the round rewrote of the client's files: their number, their bytes, and the fsyncs
+// that costs (every file is written through a temporary, flushed, renamed and its folder
+// flushed: two per file; newsboat's SQLite cache is one rewritten file whose fsyncs are not
+// counted).
 //
 //   bench_update [FEEDS] [ITEMS]           (defaults 1000 and 50)
 //   bench_update --serve [FEEDS] [ITEMS]   only serve the feeds, for runs by hand
@@ -170,7 +174,37 @@ struct TRun {
   double CpuSeconds = 0;
   long PeakKb = 0;
   int Status = -1;
+  size_t FilesWritten = 0;
+  uintmax_t BytesWritten = 0;
 };
+
+// TFolderState is each file below a folder with its modification time, to tell which files a
+// run rewrote.
+using TFolderState = std::map<std::string, fs::file_time_type>;
+
+TFolderState FolderState(const fs::path& folder) {
+  TFolderState state;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_regular_file(error)) {
+      state[it->path().string()] = it->last_write_time(error);
+    }
+  }
+  return state;
+}
+
+// CountRewritten adds the files below folder that are new or changed since before.
+void CountRewritten(const fs::path& folder, const TFolderState& before, TRun& run) {
+  for (const auto& [path, time] : FolderState(folder)) {
+    const auto old = before.find(path);
+    if (old == before.end() || old->second != time) {
+      std::error_code error;
+      ++run.FilesWritten;
+      run.BytesWritten += fs::file_size(path, error);
+    }
+  }
+}
 
 // Run starts a program with its output sent to a log file and waits for it.
 TRun Run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
@@ -205,9 +239,23 @@ TRun Run(const std::vector<std::string>& argv, const std::map<std::string, std::
   return run;
 }
 
+// RunRound runs a client and counts what it rewrote below folder.
+TRun RunRound(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+              const fs::path& log, const fs::path& folder) {
+  const TFolderState before = FolderState(folder);
+  TRun run = Run(argv, env, log);
+  CountRewritten(folder, before, run);
+  return run;
+}
+
 void Print(const char* client, const char* round, const TRun& run) {
-  std::printf("%-12s %-5s %8.2f s wall %8.2f s CPU %8.1f MB peak   exit %d\n", client, round,
-              run.WallSeconds, run.CpuSeconds, run.PeakKb / 1024.0, run.Status);
+  // newsboat writes one SQLite file whose own fsyncs are not counted here.
+  const bool ours = std::string_view(client) == "quillstream";
+  std::printf("%-12s %-5s %7.2f s wall %7.2f s CPU %7.1f MB peak %6zu files %9.2f MB "
+              "written %6s fsyncs  exit %d\n",
+              client, round, run.WallSeconds, run.CpuSeconds, run.PeakKb / 1024.0, run.FilesWritten,
+              run.BytesWritten / 1048576.0,
+              ours ? std::to_string(2 * run.FilesWritten).c_str() : "-", run.Status);
   std::fflush(stdout);
 }
 
@@ -258,10 +306,21 @@ int main(int argc, char** argv) {
   Run(add, qsEnv, work / "qs-add.log");
   const std::vector<std::string> update = {QS_CLI_PATH, "--data",        data,
                                            "update",    "--connections", "4"};
-  const TRun qsCold = Run(update, qsEnv, work / "qs-cold.log");
+  const TRun qsCold = RunRound(update, qsEnv, work / "qs-cold.log", data);
   Print("quillstream", "cold", qsCold);
-  const TRun qsWarm = Run(update, qsEnv, work / "qs-warm.log");
+  const TRun qsWarm = RunRound(update, qsEnv, work / "qs-warm.log", data);
   Print("quillstream", "warm", qsWarm);
+  // Every tenth feed carries one item more under a new ETag (the server is idle meanwhile).
+  for (int i = 0; i < feeds; i += 10) {
+    served[static_cast<size_t>(i)] = {FeedBody(i, items + 1), "\"v2-" + std::to_string(i) + "\"",
+                                      "Tue, 06 Oct 2026 10:00:00 GMT"};
+  }
+  const TRun qsTenth = RunRound(update, qsEnv, work / "qs-tenth.log", data);
+  Print("quillstream", "10%", qsTenth);
+  for (int i = 0; i < feeds; i += 10) {
+    served[static_cast<size_t>(i)] = {FeedBody(i, items), "\"v1-" + std::to_string(i) + "\"",
+                                      "Mon, 05 Oct 2026 10:00:00 GMT"};
+  }
 
   // newsboat with the same feeds, server and concurrency.
   {
@@ -271,24 +330,27 @@ int main(int argc, char** argv) {
   const std::map<std::string, std::string> nbEnv = {
       {"HOME", work.string()},
       {"XDG_CONFIG_HOME", (work / "nb-config").string()},
-      {"XDG_DATA_HOME", (work / "nb-data").string()}};
+      {"XDG_DATA_HOME", (work / "nb" / "data").string()}};
   const std::vector<std::string> reload = {"newsboat",
                                            "-u",
                                            (work / "urls").string(),
                                            "-c",
-                                           (work / "newsboat-cache.db").string(),
+                                           (work / "nb" / "cache.db").string(),
                                            "-C",
                                            (work / "newsboat-config").string(),
                                            "-x",
                                            "reload"};
-  const TRun nbCold = Run(reload, nbEnv, work / "nb-cold.log");
+  fs::create_directories(work / "nb");
+  const TRun nbCold = RunRound(reload, nbEnv, work / "nb-cold.log", work / "nb");
   Print("newsboat", "cold", nbCold);
-  const TRun nbWarm = Run(reload, nbEnv, work / "nb-warm.log");
+  const TRun nbWarm = RunRound(reload, nbEnv, work / "nb-warm.log", work / "nb");
   Print("newsboat", "warm", nbWarm);
 
-  std::printf("cold round: quillstream %.2fx faster than newsboat (target 2x); warm round %.2f s "
-              "(target under 2 s)\n",
-              nbCold.WallSeconds / qsCold.WallSeconds, qsWarm.WallSeconds);
+  std::printf("quillstream beside newsboat: cold %.1fx faster (target 30x), warm %.1fx faster "
+              "(target 150x) writing %.2f MB (target under 1 MB); the 10%% round costs %.0f%% "
+              "of the cold round (target at most 20%%)\n",
+              nbCold.WallSeconds / qsCold.WallSeconds, nbWarm.WallSeconds / qsWarm.WallSeconds,
+              qsWarm.BytesWritten / 1048576.0, 100 * qsTenth.WallSeconds / qsCold.WallSeconds);
   std::error_code ignored;
   if (!std::getenv("QS_BENCH_KEEP")) {
     fs::remove_all(work, ignored);
