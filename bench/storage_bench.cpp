@@ -9,7 +9,8 @@
 // that the figures of this process start from an empty model. Usage:
 //   bench_storage [--load-only] [FOLDER]
 //     FOLDER is a temporary folder by default (removed afterwards); a FOLDER that already
-//     holds news.qsw is measured as it is. --load-only stops after the load (for profiling).
+//     holds news.qsw is copied to a temporary folder and the copy is measured as it is (the
+//     original is never written). --load-only stops after the load (for profiling).
 #include "storage/database.h"
 
 #include "foundation/base/atomic_file.h"
@@ -195,17 +196,22 @@ double ReadIntoKeptMemory(const fs::path& folder) {
 int main(int argc, char** argv) {
   const bool loadOnly = argc > 1 && std::strcmp(argv[1], "--load-only") == 0;
   const int folderArg = loadOnly ? 2 : 1;
-  const bool own = argc <= folderArg;
-  const fs::path folder =
-      own ? fs::temp_directory_path() / ("qs-storage-bench-" + std::to_string(getpid()))
-          : fs::path(argv[folderArg]);
+  const fs::path given = argc > folderArg ? fs::path(argv[folderArg]) : fs::path();
+  const fs::path scratch =
+      fs::temp_directory_path() / ("qs-storage-bench-" + std::to_string(getpid()));
+  // A data folder given to be measured is copied first: the save below must never write it.
+  const bool reuse = !given.empty() && fs::exists(given / "news.qsw");
+  const bool own = given.empty() || reuse;
+  const fs::path folder = own ? scratch : given;
+  if (reuse) {
+    fs::copy(given, folder, fs::copy_options::recursive);
+  }
   fs::create_directories(folder);
 
   auto start = TClock::now();
-  const bool reuse = !own && fs::exists(folder / "news.qsw");
   const pid_t child = reuse ? 0 : fork();
   if (reuse) {
-    std::printf("data folder: %s as it is\n", folder.c_str());
+    std::printf("data folder: a copy of %s as it is\n", given.c_str());
   } else if (child == 0) {
     Generate(folder);
     std::_Exit(0);
@@ -262,7 +268,10 @@ int main(int argc, char** argv) {
 
   if (loadOnly) {
     std::fflush(stdout);
-    std::_Exit(0); // the teardown is not part of what is profiled
+    if (own) {
+      fs::remove_all(folder);
+    }
+    std::_Exit(0); // the model's teardown is not part of what is profiled
   }
   database.reset();
   BuildRoots();
