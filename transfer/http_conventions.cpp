@@ -3,6 +3,7 @@
 #include "transfer/http_conventions.h"
 
 #include "foundation/base/format.h"
+#include "foundation/net/connection_pool.h"
 #include "foundation/net/ftp_client.h"
 #include "foundation/net/http_client.h"
 #include "foundation/net/net_error.h"
@@ -116,6 +117,12 @@ void ConfigureHttpClient(THttpClient& client, std::string_view url, bool allowGz
   ApplyProxyAndTimeouts(http, settings.HttpProxy(), url, 80, settings);
   http.UserAgent = UserAgentHeader(settings.UserAgentIdx());
   http.AcceptEncoding = allowGzip && settings.AcceptGZipEncoding() ? "gzip" : "identity";
+  http.Connections = ProgramConnections();
+}
+
+std::shared_ptr<TConnectionPool> ProgramConnections() {
+  static const std::shared_ptr<TConnectionPool> pool = std::make_shared<TConnectionPool>();
+  return pool;
 }
 
 void ConfigureFtpClient(TFtpClient& client, std::string_view url, const TConfiguration& settings) {

@@ -1,7 +1,7 @@
 // transfer/http_conventions.h: how every request of the program is set up from the
 // settings: proxies with their bypass lists and logins, the user agent, accepted encodings,
-// time-outs, conditional and delta-encoding request headers, and the texts shown for
-// statuses and sizes.
+// time-outs, the connections all of them share, conditional and delta-encoding request
+// headers, and the texts shown for statuses and sizes.
 //
 // ConfigureHttpClient is applied before every HTTP request (feed updates, transfer jobs,
 // page monitors), ConfigureFtpClient before every FTP session. Both touch only the client
@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 
 namespace qs {
 
+class TConnectionPool;
 class THttpClient;
 class TFtpClient;
 
@@ -54,11 +56,16 @@ std::optional<TProxyRoute> ProxyRouteFor(const TProxySettings& record, std::stri
 // least one.
 long ReadTimeoutSeconds(const TConfiguration& settings);
 
+// ProgramConnections is the pool of connections, DNS answers and TLS sessions that every
+// HTTP request of the program shares, whichever update thread or job makes it: feeds of one
+// server reuse one another's connections. Created on first use, freed with the last client.
+std::shared_ptr<TConnectionPool> ProgramConnections();
+
 // ConfigureHttpClient sets a client up for a request of `url`: the HTTP proxy (its login
-// only when the record's Login is on), the read time-out, the user agent and
+// only when the record's Login is on), the read time-out, the user agent,
 // Accept-Encoding: "gzip" when Protocol\AcceptGZipEncoding is on and the caller can decode
-// gzip, else "identity". Other settings of the client (headers, credentials, trusted CAs)
-// are left as they are.
+// gzip, else "identity", and the program's connections. Other settings of the client
+// (headers, credentials, trusted CAs) are left as they are.
 void ConfigureHttpClient(THttpClient& client, std::string_view url, bool allowGzip,
                          const TConfiguration& settings);
 

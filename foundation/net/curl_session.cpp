@@ -4,6 +4,7 @@
 #include "foundation/net/curl_session.h"
 
 #include "foundation/base/format.h"
+#include "foundation/net/connection_pool.h"
 #include "foundation/net/net_url.h"
 
 #include <openssl/ssl.h>
@@ -14,9 +15,7 @@
 #include <new>
 
 namespace qs {
-namespace {
 
-// libcurl's global state is set up once per process, before the first handle exists.
 void EnsureCurlGlobalInit() {
   static std::once_flag once;
   static CURLcode result = CURLE_OK;
@@ -25,6 +24,8 @@ void EnsureCurlGlobalInit() {
     throw ENetError(TNetErrorKind::Protocol,
                     Format("The network library could not start: %s", curl_easy_strerror(result)));
 }
+
+namespace {
 
 std::string SizeText(std::int64_t bytes) {
   constexpr std::int64_t kMiB = 1024 * 1024;
@@ -37,33 +38,47 @@ template <typename T> TCurlSession* Self(T* pointer) {
   return static_cast<TCurlSession*>(pointer);
 }
 
+// ServerOf is the part of an address before its path ("https://user@host:8443"): transfers
+// with the same one can use the same connection.
+std::string ServerOf(const std::string& url) {
+  const size_t scheme = url.find("://");
+  const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+  return url.substr(0, url.find_first_of("/?#", start));
+}
+
 } // namespace
 
 TCurlSession::TCurlSession() {
   EnsureCurlGlobalInit();
   fHandle = curl_easy_init();
-  fMulti = curl_multi_init();
-  if (fHandle == nullptr || fMulti == nullptr) {
+  fOwnCache = curl_multi_init();
+  if (fHandle == nullptr || fOwnCache == nullptr) {
     curl_easy_cleanup(fHandle);
-    curl_multi_cleanup(fMulti);
+    curl_multi_cleanup(fOwnCache);
     throw ENetError(TNetErrorKind::Protocol, "The network library could not create a connection");
   }
 }
 
 TCurlSession::~TCurlSession() {
-  curl_easy_cleanup(fHandle);
-  curl_multi_cleanup(fMulti);
+  curl_easy_cleanup(fHandle); // leaves the pool's share before fPool lets the pool go
+  curl_multi_cleanup(fOwnCache);
 }
 
 void TCurlSession::RequestStop() {
   fStopRequested = true;
-  std::lock_guard guard(fMultiLock);
-  curl_multi_wakeup(fMulti);
+  std::lock_guard guard(fCacheLock);
+  if (fCache != nullptr)
+    curl_multi_wakeup(fCache);
 }
 
 void TCurlSession::Reset(const TSessionOptions& options) {
-  curl_easy_reset(fHandle);
+  curl_easy_reset(fHandle); // keeps the share the handle joined
   fTrustedCaFiles = options.TrustedCaFiles;
+  std::shared_ptr<TConnectionPool> pool = fTrustedCaFiles.empty() ? options.Connections : nullptr;
+  if (pool != fPool) {
+    curl_easy_setopt(fHandle, CURLOPT_SHARE, pool != nullptr ? pool->Share() : nullptr);
+    fPool = std::move(pool);
+  }
   curl_easy_setopt(fHandle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(fHandle, CURLOPT_ERRORBUFFER, fErrorBuffer);
   curl_easy_setopt(fHandle, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
@@ -104,22 +119,39 @@ void TCurlSession::Disconnect() {
   CURLM* fresh = curl_multi_init();
   if (fresh == nullptr)
     throw std::bad_alloc();
-  std::lock_guard guard(fMultiLock);
-  curl_multi_cleanup(fMulti);
-  fMulti = fresh;
+  curl_multi_cleanup(fOwnCache);
+  fOwnCache = fresh;
 }
 
-CURLcode TCurlSession::RunTransfer() {
-  CURLMcode failed = curl_multi_add_handle(fMulti, fHandle);
+CURLcode TCurlSession::RunTransfer(const std::string& url) {
+  const std::string server = fPool != nullptr ? ServerOf(url) : std::string();
+  CURLM* cache = fPool != nullptr ? fPool->Borrow(server) : fOwnCache;
+  {
+    std::lock_guard guard(fCacheLock);
+    fCache = cache;
+  }
+  const CURLcode code = Drive(cache);
+  {
+    // Once this session lets go of the cache, a stop no longer wakes it: it may be lent on.
+    std::lock_guard guard(fCacheLock);
+    fCache = nullptr;
+  }
+  if (fPool != nullptr)
+    fPool->Return(cache, server);
+  return code;
+}
+
+CURLcode TCurlSession::Drive(CURLM* cache) {
+  CURLMcode failed = curl_multi_add_handle(cache, fHandle);
   for (int running = 1; failed == CURLM_OK;) {
-    failed = curl_multi_perform(fMulti, &running);
+    failed = curl_multi_perform(cache, &running);
     if (failed != CURLM_OK || running == 0)
       break;
     if (Stopped())
       break;
     // The progress callback runs at least once a second, so the read time-out is checked
     // while the server is silent.
-    failed = curl_multi_poll(fMulti, nullptr, 0, 1000, nullptr);
+    failed = curl_multi_poll(cache, nullptr, 0, 1000, nullptr);
   }
   CURLcode code = CURLE_ABORTED_BY_CALLBACK;
   if (failed != CURLM_OK) {
@@ -127,11 +159,11 @@ CURLcode TCurlSession::RunTransfer() {
     std::snprintf(fErrorBuffer, sizeof fErrorBuffer, "%s", curl_multi_strerror(failed));
   }
   int left = 0;
-  while (const CURLMsg* message = curl_multi_info_read(fMulti, &left)) {
+  while (const CURLMsg* message = curl_multi_info_read(cache, &left)) {
     if (message->msg == CURLMSG_DONE && message->easy_handle == fHandle)
       code = message->data.result;
   }
-  curl_multi_remove_handle(fMulti, fHandle);
+  curl_multi_remove_handle(cache, fHandle);
   return code;
 }
 
@@ -148,7 +180,7 @@ void TCurlSession::Perform(const std::string& url, const TTransferSpec& spec) {
   fBadCaFile.clear();
   fErrorBuffer[0] = '\0';
   curl_easy_setopt(fHandle, CURLOPT_URL, url.c_str());
-  const CURLcode code = RunTransfer();
+  const CURLcode code = RunTransfer(url);
   if (fError)
     std::rethrow_exception(fError);
   if (code != CURLE_OK)

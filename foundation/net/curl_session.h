@@ -5,8 +5,11 @@
 // between libcurl and the caller's sink or source, reports progress, enforces the body
 // size limit, honours a stop requested from another thread, applies the TLS policy (peers
 // verified, TLS 1.2 at least, extra trusted CA files) and turns libcurl's result codes into
-// ENetError messages. The connection cache lives in the handle, so consecutive transfers to
-// the same server reuse their connection.
+// ENetError messages. Open connections are kept in a cache of the session's own, so that
+// consecutive transfers to the same server reuse their connection, or, when the options name
+// a connection pool, in a cache borrowed from the pool for each transfer, so that sessions on
+// other threads reuse them too (the DNS answers and TLS sessions then come from the pool's
+// share).
 #pragma once
 
 #include "foundation/net/byte_stream.h"
@@ -20,6 +23,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -27,11 +31,21 @@
 
 namespace qs {
 
+class TConnectionPool;
+
+// EnsureCurlGlobalInit sets libcurl's global state up, once per process, before the first
+// handle exists.
+void EnsureCurlGlobalInit();
+
 // TSessionOptions are the settings every transfer of a session starts from.
 struct TSessionOptions {
   long ConnectTimeoutSeconds = 30;
   long ReadTimeoutSeconds = 60;            // no byte for this long fails the transfer
   std::vector<std::string> TrustedCaFiles; // PEM files trusted beside the system's CAs
+  // Connections: the pool whose connections, DNS answers and TLS sessions the transfers
+  // share; null keeps them to the session. A session that trusts extra CAs never shares:
+  // what it verified must not be reused by one that would not trust it.
+  std::shared_ptr<TConnectionPool> Connections;
 };
 
 // TTransferSpec says where one transfer's bytes go. With a Source the transfer is an
@@ -56,7 +70,8 @@ public:
   // and sets those every transfer uses. The caller then sets the URL and its own options.
   void Reset(const TSessionOptions& options);
 
-  // Disconnect closes every cached connection (an FTP session says goodbye).
+  // Disconnect closes every connection of the session's own cache (an FTP session says
+  // goodbye).
   void Disconnect();
 
   // RequestStop makes the running transfer fail at once with a Stopped error, also while it
@@ -103,15 +118,21 @@ private:
   bool Stopped();
   ENetError ErrorFor(CURLcode code, const std::string& url) const;
 
-  // RunTransfer drives the handle through the multi interface, so that a stop wakes the
-  // wait for the network at once; gives the transfer's result.
-  CURLcode RunTransfer();
+  // RunTransfer drives the handle through the multi interface in the connection cache for
+  // `url`, so that a stop wakes the wait for the network at once; gives the transfer's result.
+  CURLcode RunTransfer(const std::string& url);
+  // Drive runs the transfer in `cache` until it ends or is stopped.
+  CURLcode Drive(CURLM* cache);
 
   CURL* fHandle = nullptr;
-  // fMulti holds the connections kept for reuse; fMultiLock guards the pointer against a
-  // stop from another thread while Disconnect replaces it.
-  CURLM* fMulti = nullptr;
-  std::mutex fMultiLock;
+  // fPool is the pool the handle shares with (its share joined), or null. It outlives the
+  // handle, which leaves the share as it is cleaned up.
+  std::shared_ptr<TConnectionPool> fPool;
+  CURLM* fOwnCache = nullptr; // the connections kept when the session shares none
+  // fCache is the cache of the running transfer (null between transfers), so that a stop
+  // from another thread wakes it; fCacheLock guards it.
+  CURLM* fCache = nullptr;
+  std::mutex fCacheLock;
   char fErrorBuffer[CURL_ERROR_SIZE] = {};
   std::atomic<bool> fStopRequested{false};
   long fReadTimeoutSeconds = 60;

@@ -177,8 +177,8 @@ THttpResponse THttpClient::Run(TRequest& request) {
 }
 
 void THttpClient::ConfigureHop(const TRequest& request, bool sendCredentials) {
-  fSession->Reset(
-      {fSettings.ConnectTimeoutSeconds, fSettings.ReadTimeoutSeconds, fSettings.TrustedCaFiles});
+  fSession->Reset({fSettings.ConnectTimeoutSeconds, fSettings.ReadTimeoutSeconds,
+                   fSettings.TrustedCaFiles, fSettings.Connections});
   CURL* handle = fSession->Handle();
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
   if (!fSettings.UserAgent.empty())

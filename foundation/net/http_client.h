@@ -30,6 +30,7 @@ struct curl_slist;
 
 namespace qs {
 
+class TConnectionPool;
 class TCurlSession;
 
 // THttpSettings are the request settings of a client.
@@ -66,6 +67,11 @@ struct THttpSettings {
 
   // TrustedCaFiles: PEM certificate files trusted beside the system's CAs.
   std::vector<std::string> TrustedCaFiles;
+
+  // Connections: the pool whose connections, DNS answers and TLS sessions the client shares
+  // with the clients of other threads; null keeps them to the client. A client that trusts
+  // extra CAs keeps them to itself all the same.
+  std::shared_ptr<TConnectionPool> Connections;
 };
 
 // THttpResponse describes the final hop of a request.

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <set>
 
 namespace qs {
 namespace {
@@ -592,6 +593,33 @@ TEST_F(FeedUpdateTest, AtMostConnectionsNumberChannelsUpdateAtOnce) {
   for (TNewsFeedSite* site : sites) {
     EXPECT_EQ(site->StatusText(), "OK");
   }
+}
+
+// Every update thread makes a client of its own, yet feeds of one server reuse the
+// connections that the threads before them left open.
+TEST_F(FeedUpdateTest, FeedsOfOneServerShareConnectionsAcrossUpdateThreads) {
+  constexpr size_t kFeeds = 12;
+  TScriptedFeed feed;
+  feed.Set(Rss({{"a", "A"}}), "\"v1\"");
+  fServer.Handle("/feed.xml", feed.Handler());
+  fScheduler.SetOptions({.ConnectionsNumber = 3});
+  std::vector<TNewsFeedSite*> sites;
+  for (size_t i = 0; i < kFeeds; ++i) {
+    sites.push_back(Subscribe("/feed.xml"));
+    sites.back()->QueueUpdate();
+  }
+  fScheduler.StartWaiting();
+  ASSERT_TRUE(fLoop.RunUntil([] { return TUpdateScheduler::Idle(); }, 20s));
+  for (TNewsFeedSite* site : sites) {
+    EXPECT_EQ(site->StatusText(), "OK");
+  }
+  const auto requests = fServer.RequestsFor("/feed.xml");
+  ASSERT_EQ(requests.size(), kFeeds);
+  std::set<int> connections;
+  for (const auto& request : fServer.Requests()) {
+    connections.insert(request.ClientPort);
+  }
+  EXPECT_LT(connections.size(), kFeeds);
 }
 
 TEST_F(FeedUpdateTest, StoppingDuringAnUpdateEndsItAsStopped) {

@@ -1,8 +1,9 @@
 // Tests of the HTTP client against a loopback server: results and events, redirects,
-// authentication, credentials kept to their origin, bodies sent, stop, time-out and size
-// limit.
+// authentication, credentials kept to their origin, bodies sent, stop, time-out, size
+// limit and connections shared between threads.
 #include "foundation/net/http_client.h"
 
+#include "foundation/net/connection_pool.h"
 #include "foundation/net/net_error.h"
 #include "tests/support/loopback_http_server.h"
 
@@ -12,7 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace qs {
 namespace {
@@ -433,33 +436,78 @@ private:
   std::atomic<bool> fReleased{false};
 };
 
+// The stop wakes the client's own connection cache and one borrowed from a pool alike; the
+// pool gets its cache back and lends it on.
 TEST(HttpClientTest, StopFromAnotherThreadEndsTheRequestAtOnce) {
-  for (const char* path : {"/slow", "/silent"}) {
-    SCOPED_TRACE(path);
-    TSlowServer server;
-    THttpClient client;
-    std::promise<void> receiving;
-    bool signalled = false;
-    client.Events().OnProgress = [&](std::int64_t) {
-      if (!std::exchange(signalled, true))
-        receiving.set_value();
-    };
-    std::thread stopper([&, path] {
-      // While the body streams, stop after the first bytes; while the server is silent,
-      // stop while the client waits for the headers.
-      if (std::string(path) == "/slow")
-        receiving.get_future().wait();
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      client.Stop();
-    });
-    TStringSink sink;
-    const auto start = std::chrono::steady_clock::now();
-    ExpectNetError([&] { client.Get(server.Url(path), sink); }, TNetErrorKind::Stopped,
-                   "The transfer was stopped");
-    stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_LT(sink.Data().size(), 1000000u);
+  for (const bool pooled : {false, true}) {
+    for (const char* path : {"/slow", "/silent"}) {
+      SCOPED_TRACE(std::string(path) + (pooled ? " pooled" : ""));
+      TSlowServer server;
+      const auto pool = std::make_shared<TConnectionPool>();
+      THttpClient client;
+      if (pooled)
+        client.Settings().Connections = pool;
+      std::promise<void> receiving;
+      bool signalled = false;
+      client.Events().OnProgress = [&](std::int64_t) {
+        if (!std::exchange(signalled, true))
+          receiving.set_value();
+      };
+      std::thread stopper([&, path] {
+        // While the body streams, stop after the first bytes; while the server is silent,
+        // stop while the client waits for the headers.
+        if (std::string(path) == "/slow")
+          receiving.get_future().wait();
+        else
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        client.Stop();
+      });
+      TStringSink sink;
+      const auto start = std::chrono::steady_clock::now();
+      ExpectNetError([&] { client.Get(server.Url(path), sink); }, TNetErrorKind::Stopped,
+                     "The transfer was stopped");
+      stopper.join();
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+      EXPECT_LT(sink.Data().size(), 1000000u);
+      EXPECT_EQ(pool->IdleCount(), pooled ? 1u : 0u);
+    }
+  }
+}
+
+// Update threads each make their own client for each feed; with a pool, feeds of one server
+// reuse the connections the other threads left open, instead of one connection per feed.
+TEST(HttpClientTest, ClientsOnSeveralThreadsReuseThePoolsConnections) {
+  constexpr int kThreads = 4;
+  constexpr int kFeedsPerThread = 8;
+  constexpr size_t kFeeds = kThreads * kFeedsPerThread;
+  for (const bool pooled : {false, true}) {
+    SCOPED_TRACE(pooled ? "pooled" : "own connections");
+    TLoopbackHttpServer server;
+    server.Serve("/feed.xml", 200, "<rss/>", "application/rss+xml");
+    const auto pool = pooled ? std::make_shared<TConnectionPool>() : nullptr;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&] {
+        for (int feed = 0; feed < kFeedsPerThread; ++feed) {
+          THttpClient client;
+          client.Settings().Connections = pool;
+          TStringSink sink;
+          EXPECT_EQ(client.Get(server.Url("/feed.xml"), sink).StatusCode, 200);
+        }
+      });
+    for (std::thread& thread : threads)
+      thread.join();
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), kFeeds);
+    std::set<int> connections;
+    for (const auto& request : requests)
+      connections.insert(request.ClientPort);
+    // The server ends a connection after five requests, so a pool needs at least seven.
+    if (pooled)
+      EXPECT_LE(connections.size(), kFeeds / 2);
+    else
+      EXPECT_EQ(connections.size(), kFeeds);
   }
 }
 

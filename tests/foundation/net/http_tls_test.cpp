@@ -1,7 +1,9 @@
 // Tests of HTTPS against a loopback server with a self-signed certificate: refused unless
-// the certificate is trusted, and a trusted-CA file that cannot be read fails clearly.
+// the certificate is trusted, a trusted-CA file that cannot be read fails clearly, and what
+// a client verified with its own CAs is never lent to one that does not trust them.
 #include "foundation/net/http_client.h"
 
+#include "foundation/net/connection_pool.h"
 #include "foundation/net/net_error.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_dir.h"
@@ -48,6 +50,27 @@ TEST_F(HttpTlsTest, CertificateAddedAsTrustedIsAccepted) {
   const THttpResponse response = fClient.Get(fServer.Url("/feed.xml"), sink);
   EXPECT_EQ(response.StatusCode, 200);
   EXPECT_EQ(sink.Data(), "<rss/>");
+}
+
+// A pooled client that trusts the server's certificate only through its own CA file keeps
+// its connection and TLS session to itself: a client of the same pool without that file
+// must still refuse the server, not resume what the first one verified.
+TEST_F(HttpTlsTest, ConnectionsVerifiedWithOwnCasAreNotShared) {
+  const auto pool = std::make_shared<TConnectionPool>();
+  fClient.Settings().Connections = pool;
+  fClient.Settings().TrustedCaFiles = {fServer.CertificateFile().string()};
+  TStringSink sink;
+  EXPECT_EQ(fClient.Get(fServer.Url("/feed.xml"), sink).StatusCode, 200);
+  EXPECT_EQ(pool->IdleCount(), 0u);
+
+  THttpClient other;
+  other.Settings().Connections = pool;
+  try {
+    other.Get(fServer.Url("/feed.xml"), sink);
+    ADD_FAILURE() << "the request succeeded";
+  } catch (const ENetError& error) {
+    EXPECT_EQ(error.Kind(), TNetErrorKind::Tls);
+  }
 }
 
 TEST_F(HttpTlsTest, UnreadableTrustedCaFileIsNamedInTheError) {
