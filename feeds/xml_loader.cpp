@@ -333,7 +333,19 @@ std::string WithEncoding(std::string_view text, std::string_view transportCharse
   return StrayBytesToUtf8(text);
 }
 
-template <typename TString> bool Repair(TString& text, TXmlParseKind kind, size_t position) {
+// RepairAt mends text (bytes, or UTF-16 units) at the place a failed load reported and
+// returns true; false when the error is of a kind it does not repair or nothing could be
+// mended there (the caller then gives up):
+//   undefined entity   the nearest "&" before the position becomes "&amp;"
+//   bad name start     a "&" just before the position becomes "&amp;"
+//   invalid character  a control character or a character XML forbids is dropped; in byte
+//                      text a byte that is not part of valid UTF-8 becomes the character
+//                      reference of that byte in the 8-bit code page (0x96 gives "&#8211;")
+//   missing ";"        ";" is inserted when "&" starts a predefined entity ("&amp") or a
+//                      character reference ("&#8211"); otherwise the "&" becomes "&amp;"
+//                      (so "?a=1&b=2" and "AT&T" keep their text)
+//   white space        a "&" just before the position becomes "&amp;"
+template <typename TString> bool RepairAt(TString& text, TXmlParseKind kind, size_t position) {
   switch (kind) {
   case TXmlParseKind::UndefinedEntity:
     return RepairUndefinedEntity(text, position);
@@ -378,8 +390,8 @@ public:
     return fWide ? doc.LoadUtf16(fUnits, options) : doc.Load(fBytes, options);
   }
   bool Repair(const TXmlParseError& error) {
-    return fWide ? RepairXmlText(fUnits, error.Kind, error.AbsolutePosition)
-                 : RepairXmlText(fBytes, error.Kind, error.AbsolutePosition);
+    return fWide ? RepairAt(fUnits, error.Kind, error.AbsolutePosition)
+                 : RepairAt(fBytes, error.Kind, error.AbsolutePosition);
   }
 
 private:
@@ -427,14 +439,6 @@ void DropDocumentType(TXmlDocument& doc) {
 }
 
 } // namespace
-
-bool RepairXmlText(std::string& text, TXmlParseKind kind, size_t position) {
-  return Repair(text, kind, position);
-}
-
-bool RepairXmlText(std::u16string& text, TXmlParseKind kind, size_t position) {
-  return Repair(text, kind, position);
-}
 
 uint32_t XmlErrorCode(const TXmlParseError& error) {
   switch (error.Kind) {

@@ -67,19 +67,4 @@ bool LooksLikeHtml(std::string_view text);
 // XmlErrorCode is the number a load error is reported by (see xml_error_code).
 uint32_t XmlErrorCode(const TXmlParseError& error);
 
-// RepairXmlText mends text (bytes, or UTF-16 units) at the place a failed load reported and
-// returns true; false when the error is of a kind it does not repair or nothing could be
-// mended there (the caller then gives up):
-//   undefined entity   the nearest "&" before the position becomes "&amp;"
-//   bad name start     a "&" just before the position becomes "&amp;"
-//   invalid character  a control character or a character XML forbids is dropped; in byte
-//                      text a byte that is not part of valid UTF-8 becomes the character
-//                      reference of that byte in the 8-bit code page (0x96 gives "&#8211;")
-//   missing ";"        ";" is inserted when "&" starts a predefined entity ("&amp") or a
-//                      character reference ("&#8211"); otherwise the "&" becomes "&amp;"
-//                      (so "?a=1&b=2" and "AT&T" keep their text)
-//   white space        a "&" just before the position becomes "&amp;"
-bool RepairXmlText(std::string& text, TXmlParseKind kind, size_t position);
-bool RepairXmlText(std::u16string& text, TXmlParseKind kind, size_t position);
-
 } // namespace qs

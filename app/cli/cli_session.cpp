@@ -1,6 +1,7 @@
 // app/cli/cli_session.cpp: the application session of one command.
 #include "app/cli/cli_session.h"
 
+#include "foundation/base/exception.h"
 #include "foundation/base/program_paths.h"
 #include "settings/configuration.h"
 #include "settings/settings_store.h"
@@ -8,6 +9,9 @@
 #include "storage/data_folder.h"
 #include "storage/data_folder_session.h"
 
+#include <atomic>
+#include <charconv>
+#include <csignal>
 #include <ostream>
 
 namespace qs::cli {
@@ -21,6 +25,12 @@ TApplicationSessionOptions OptionsFor(TCliContext& context, TSessionAccess acces
   }
   options.ReadOnly = access == TSessionAccess::ReadOnly;
   return options;
+}
+
+std::atomic<bool> gStopRequested{false};
+
+extern "C" void OnStopSignal(int) {
+  gStopRequested = true;
 }
 
 } // namespace
@@ -61,6 +71,35 @@ TCliSession::TCliSession(TCliContext& context, TSessionAccess access)
     context.Err << "\n";
   });
   fSession = std::make_unique<TApplicationSession>(std::move(options), &fLoop);
+}
+
+void LimitConnections(TApplicationSession& session, const std::string& count) {
+  if (count.empty()) {
+    return;
+  }
+  int value = 0;
+  const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), value);
+  if (error != std::errc() || end != count.data() + count.size() || value < 1) {
+    throw Exception("--connections takes a number of at least 1");
+  }
+  TSchedulerOptions options = session.Scheduler().Options();
+  options.ConnectionsNumber = value;
+  session.Scheduler().SetOptions(options);
+}
+
+TStopSignals::TStopSignals() {
+  gStopRequested = false;
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+}
+
+TStopSignals::~TStopSignals() {
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+}
+
+bool TStopSignals::Requested() const {
+  return gStopRequested;
 }
 
 } // namespace qs::cli

@@ -37,4 +37,20 @@ private:
   std::unique_ptr<TApplicationSession> fSession;
 };
 
+// LimitConnections puts a command's "--connections N" in force over the settings' number
+// (nothing when count is empty).
+void LimitConnections(TApplicationSession& session, const std::string& count);
+
+// TStopSignals catches SIGINT and SIGTERM while it lives, so that a command stops its updates,
+// waits for them and saves instead of dying; the default handling comes back at its end.
+class TStopSignals {
+public:
+  TStopSignals();
+  ~TStopSignals();
+  TStopSignals(const TStopSignals&) = delete;
+  TStopSignals& operator=(const TStopSignals&) = delete;
+
+  bool Requested() const;
+};
+
 } // namespace qs::cli

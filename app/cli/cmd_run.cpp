@@ -13,10 +13,7 @@
 #include "model/clock.h"
 #include "model/update_scheduler.h"
 
-#include <atomic>
-#include <charconv>
 #include <chrono>
-#include <csignal>
 #include <ostream>
 
 namespace {
@@ -24,12 +21,6 @@ namespace {
 using namespace qs;
 using namespace qs::cli;
 using namespace std::chrono_literals;
-
-std::atomic<bool> gStop{false};
-
-extern "C" void OnStop(int) {
-  gStop = true;
-}
 
 std::string TimeText(TDateTime when) {
   const TDateParts parts = DecodeDateTime(when);
@@ -47,17 +38,7 @@ int RunCommand(TCliContext& context, std::vector<std::string> args) {
   if (session->Settings().OfflineMode()) {
     throw Exception("Work Offline is on; nothing is fetched");
   }
-  if (!connections.empty()) {
-    int value = 0;
-    const auto [end, error] =
-        std::from_chars(connections.data(), connections.data() + connections.size(), value);
-    if (error != std::errc() || end != connections.data() + connections.size() || value < 1) {
-      throw Exception("--connections takes a number of at least 1");
-    }
-    TSchedulerOptions options = session->Scheduler().Options();
-    options.ConnectionsNumber = value;
-    session->Scheduler().SetOptions(options);
-  }
+  LimitConnections(*session, connections);
   if (session->Settings().DisableAutomaticChecking()) {
     context.Err << "quillstream-cli: automatic checking is off in the settings; nothing will "
                    "be updated until it is on\n";
@@ -67,15 +48,13 @@ int RunCommand(TCliContext& context, std::vector<std::string> args) {
   session->OnUpdateFinished = [&](TNodeItem& node) {
     context.Out << TimeText(ModelNow()) << " " << report.Finished(node) << std::endl;
   };
-  gStop = false;
-  std::signal(SIGINT, OnStop);
-  std::signal(SIGTERM, OnStop);
+  const TStopSignals stop;
   context.Out << "Aggregating " << session->DataFolder().string() << "; stop with Ctrl+C or SIGTERM"
               << std::endl;
 
   session->StartChecking();
   auto nextTick = std::chrono::steady_clock::now();
-  while (!gStop) {
+  while (!stop.Requested()) {
     if (std::chrono::steady_clock::now() >= nextTick) {
       session->Tick();
       nextTick += TUpdateScheduler::kCheckInterval;
@@ -89,8 +68,6 @@ int RunCommand(TCliContext& context, std::vector<std::string> args) {
   session.Loop().ProcessMessages(0ms);
   const std::vector<std::string> saveErrors = session->SaveModified();
   session->OnUpdateFinished = nullptr;
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
   context.Out << report.Summary(saveErrors.size()) << std::endl;
   for (const std::string& failure : saveErrors) {
     context.Err << "quillstream-cli: not saved: " << failure << "\n";

@@ -17,9 +17,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
-#include <charconv>
-#include <csignal>
 #include <iostream>
 #include <ostream>
 
@@ -30,21 +27,6 @@ namespace {
 using namespace qs;
 using namespace qs::cli;
 using namespace std::chrono_literals;
-
-std::atomic<bool> gInterrupted{false};
-
-extern "C" void OnInterrupt(int) {
-  gInterrupted = true;
-}
-
-int ParseCount(const std::string& text, const char* option) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1) {
-    throw Exception(Format("%s takes a number of at least 1", option));
-  }
-  return value;
-}
 
 // NamedNodes finds the channels, folders and smart folders named on the command line.
 std::vector<TNodeItem*> NamedNodes(const std::vector<std::string>& names) {
@@ -82,7 +64,7 @@ public:
     ShowCounter();
     bool stopping = false;
     fSession.Loop().RunUntil([&] {
-      if (gInterrupted && !stopping) {
+      if (fStop.Requested() && !stopping) {
         stopping = true;
         fSession->BeginShutdown();
       }
@@ -130,7 +112,7 @@ private:
     for (const std::string& failure : saveErrors) {
       fContext.Err << "quillstream-cli: not saved: " << failure << "\n";
     }
-    const bool complete = fReport.Done() == fTotal && !gInterrupted;
+    const bool complete = fReport.Done() == fTotal && !fStop.Requested();
     if (!complete) {
       fContext.Err << "quillstream-cli: stopped before every channel was updated\n";
     }
@@ -143,6 +125,7 @@ private:
   const bool fTerminal;
   size_t fTotal = 0;
   TUpdateReport fReport;
+  TStopSignals fStop;
 };
 
 int UpdateCommand(TCliContext& context, std::vector<std::string> args) {
@@ -157,11 +140,7 @@ int UpdateCommand(TCliContext& context, std::vector<std::string> args) {
   if (session->Settings().OfflineMode()) {
     throw Exception("Work Offline is on; nothing is fetched");
   }
-  if (!connections.empty()) {
-    TSchedulerOptions options = session->Scheduler().Options();
-    options.ConnectionsNumber = ParseCount(connections, "--connections");
-    session->Scheduler().SetOptions(options);
-  }
+  LimitConnections(*session, connections);
   std::vector<TNodeItem*> nodes;
   if (due) {
     nodes = session->DueChannels();
@@ -170,9 +149,6 @@ int UpdateCommand(TCliContext& context, std::vector<std::string> args) {
   } else {
     nodes = NamedNodes(args);
   }
-  gInterrupted = false;
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
   // Node files are written by several threads at once; a failed write is reported by the
   // run instead of going through the database's prompt.
   const TStoragePrompt prompt = Roots().StoragePrompt();
@@ -183,8 +159,6 @@ int UpdateCommand(TCliContext& context, std::vector<std::string> args) {
     status = run.Run(nodes);
   }
   Roots().SetStoragePrompt(prompt);
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
   return status;
 }
 
