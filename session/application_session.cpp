@@ -62,8 +62,7 @@ void CollectUpdatable(TNodeItem& node, std::vector<TNodeItem*>& nodes, std::set<
   }
 }
 
-} // namespace
-
+// ModelOptionsFrom is what the model takes from the settings.
 TModelOptions ModelOptionsFrom(const TConfiguration& settings) {
   TModelOptions options;
   options.NewsCompareTitle = settings.NewsCompareTitle();
@@ -81,6 +80,7 @@ TModelOptions ModelOptionsFrom(const TConfiguration& settings) {
   return options;
 }
 
+// SchedulerOptionsFrom is what the update scheduler takes from the settings.
 TSchedulerOptions SchedulerOptionsFrom(const TConfiguration& settings) {
   TSchedulerOptions options;
   options.ConnectionsNumber = std::max(1, settings.ConnectionsNumber());
@@ -91,17 +91,19 @@ TSchedulerOptions SchedulerOptionsFrom(const TConfiguration& settings) {
   return options;
 }
 
+// LoadUserSettings reads the settings store of the running program.
 TConfiguration LoadUserSettings() {
-  const TSystemProbe probe = SystemProbe();
-  const TStoreLocation location = ResolveStoreLocation(ExecutablePath(), probe);
-  const TSettingsStore store(location.File);
-  return LoadSettings(store, probe);
+  const TSettingsStore store(ProgramStoreLocation().File);
+  return LoadSettings(store);
 }
 
+} // namespace
+
 TApplicationSession::TApplicationSession(TApplicationSessionOptions options, INotifier* window)
-    : fOptions(std::move(options)), fWindow(window),
-      fSettings(fOptions.Settings ? *fOptions.Settings : LoadUserSettings()), fScheduler(window) {
-  ApplySettings(fSettings);
+    : fOptions(std::move(options)), fWindow(window), fScheduler(window) {
+  Status("Loading configuration...");
+  ApplySettings(fOptions.Settings ? *fOptions.Settings : LoadUserSettings());
+  Status("Initializing...");
   fDataFolder = fOptions.DataFolder ? *fOptions.DataFolder : DefaultDataFolder();
   if (!fOptions.ReadOnly) {
     // Nothing is read or written before the folder is ours.
@@ -135,7 +137,14 @@ void TApplicationSession::ApplySettings(TConfiguration settings) {
   fScheduler.SetOptions(SchedulerOptionsFrom(fSettings));
 }
 
+void TApplicationSession::Status(const char* text) {
+  if (fOptions.OnStatus) {
+    fOptions.OnStatus(text);
+  }
+}
+
 void TApplicationSession::Load() {
+  Status("Loading channels and folders...");
   RegisterFeedNodeClasses();
   RegisterKeptChannelClasses();
   LoadEncoders(ProgramDataFolder() / "Codepages");
@@ -148,6 +157,7 @@ void TApplicationSession::Load() {
   if (fOptions.ReadOnly) {
     return;
   }
+  Status("Preparing data...");
   // News that aged while the program was not running goes now, not at the next update.
   if (!fDatabase->ConversionPending()) {
     Roots().ForEachRoot(kRetentionRoots, [](TFolder& root) {
@@ -274,6 +284,14 @@ void TApplicationSession::BeginShutdown() {
 
 bool TApplicationSession::ShutdownDone() const {
   return TUpdateScheduler::Idle() && (fFeedJobs == nullptr || fFeedJobs->RunningCount() == 0);
+}
+
+TSessionActivity TApplicationSession::Activity() const {
+  TSessionActivity activity;
+  activity.RunningUpdates = Roots().RunningQueue().Count();
+  activity.WaitingUpdates = Roots().WaitingQueue().Count();
+  activity.ActiveJobs = fFeedJobs == nullptr ? 0 : static_cast<size_t>(fFeedJobs->RunningCount());
+  return activity;
 }
 
 std::vector<std::string> TApplicationSession::SaveModified() {

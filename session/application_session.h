@@ -46,7 +46,6 @@ namespace qs {
 class TContentJobManager;
 class TFolder;
 class TNodeItem;
-struct TModelOptions;
 
 struct TApplicationSessionOptions {
   // DataFolder to open (none: the one the settings name).
@@ -58,6 +57,18 @@ struct TApplicationSessionOptions {
   TDatabaseHooks Hooks;
   // Settings replace those of the settings store (tests).
   std::optional<TConfiguration> Settings;
+  // OnStatus is told what the session is doing while it loads ("Loading configuration...",
+  // "Initializing...", "Loading channels and folders...", "Preparing data..."), for a splash
+  // window.
+  std::function<void(const std::string& status)> OnStatus;
+};
+
+// TSessionActivity is what runs now: for the status bar, the tray and the close question.
+struct TSessionActivity {
+  size_t RunningUpdates = 0;
+  size_t WaitingUpdates = 0;
+  size_t ActiveJobs = 0; // transfers of the feed job manager (pages, comments, favicons)
+  bool Busy() const { return RunningUpdates + WaitingUpdates + ActiveJobs > 0; }
 };
 
 class TApplicationSession {
@@ -73,7 +84,6 @@ public:
   TDatabase& Database() { return *fDatabase; }
   const TConfiguration& Settings() const { return fSettings; }
   TUpdateScheduler& Scheduler() { return fScheduler; }
-  TContentJobManager& FeedJobs() { return *fFeedJobs; }
 
   // ApplySettings puts changed settings in force: the model's options, the scheduler's
   // and those the update threads read.
@@ -104,6 +114,7 @@ public:
   // is true once none is left (their end messages must still be delivered to Handle).
   void BeginShutdown();
   bool ShutdownDone() const;
+  TSessionActivity Activity() const;
   // WaitForSaves waits until the node files queued for saving are written. A save reads the
   // node's properties on a worker thread: call it before changing a node's properties on
   // this thread (a properties window, a command).
@@ -114,6 +125,7 @@ public:
   std::vector<std::string> SaveModified();
 
 private:
+  void Status(const char* text);
   void Load();
   void NameAfterFeed(TNodeItem& node);
 
@@ -131,12 +143,5 @@ private:
   std::set<TNodeItem*> fSaveAtEnd;
   bool fSaved = false;
 };
-
-// ModelOptionsFrom is what the model takes from the settings.
-TModelOptions ModelOptionsFrom(const TConfiguration& settings);
-// SchedulerOptionsFrom is what the update scheduler takes from the settings.
-TSchedulerOptions SchedulerOptionsFrom(const TConfiguration& settings);
-// LoadUserSettings reads the settings store of the running program.
-TConfiguration LoadUserSettings();
 
 } // namespace qs

@@ -3,6 +3,7 @@
 #include "settings/system_environment.h"
 
 #include "foundation/base/format.h"
+#include "foundation/base/program_paths.h"
 #include "foundation/text/url_coding.h"
 
 #include <cctype>
@@ -192,6 +193,10 @@ TStoreLocation ResolveStoreLocation(const std::filesystem::path& executable,
       return {beside, true};
   }
   return {ConfigHome(probe) / "Tallowmere" / "Quillstream.ini", false};
+}
+
+TStoreLocation ProgramStoreLocation() {
+  return ResolveStoreLocation(ExecutablePath(), SystemProbe());
 }
 
 TDefaultFolders DefaultFolders(const TSystemProbe& probe) {

@@ -49,6 +49,9 @@ struct TStoreLocation {
 TStoreLocation ResolveStoreLocation(const std::filesystem::path& executable,
                                     const TSystemProbe& probe);
 
+// ProgramStoreLocation is where the running program keeps its settings.
+TStoreLocation ProgramStoreLocation();
+
 // HomeFolder is $HOME, or the password database's home folder when $HOME is unset.
 std::filesystem::path HomeFolder(const TSystemProbe& probe);
 

@@ -6,6 +6,9 @@
 #include "foundation/base/program_paths.h"
 #include "settings/configuration.h"
 #include "settings/settings_store.h"
+#include "storage/database_format.h"
+
+#include <ctime>
 
 #include <system_error>
 
@@ -63,7 +66,7 @@ std::filesystem::path ResolveDataFolder(const std::string& configured, bool file
 
 std::filesystem::path DefaultDataFolder() {
   const TSystemProbe probe = SystemProbe();
-  const TStoreLocation location = ResolveStoreLocation(ExecutablePath(), probe);
+  const TStoreLocation location = ProgramStoreLocation();
   const TSettingsStore store(location.File);
   const TConfiguration settings = LoadSettings(store, probe);
   return ResolveDataFolder(settings.Database(), location.FileMode, ProgramFolder(), probe);
@@ -95,6 +98,43 @@ void BackupDataFolder(const std::filesystem::path& dataFolder,
     throw Exception(Format("Could not copy %s to %s. %s", dataFolder.c_str(), backupFolder.c_str(),
                            error.message().c_str()));
   }
+}
+
+bool HoldsDatabase(const std::filesystem::path& folder) {
+  std::error_code error;
+  return std::filesystem::exists(folder / kChannelsFile, error);
+}
+
+std::filesystem::path SetAsideDatabase(const std::filesystem::path& folder) {
+  static const char* const kOwnFiles[] = {kChannelsFile,    kOutgoingFile,      kWeblogsFile,
+                                          kFavouritesFile,  kViewsFile,         kDirectoryFile,
+                                          kNewsServersFile, kPostTemplatesFile, kSearchedFile,
+                                          kFeedsFolder,     "Favicons",         "downloads.xml"};
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &parts);
+  std::filesystem::path aside = folder / (std::string("Replaced ") + stamp);
+  std::error_code error;
+  for (int n = 2; std::filesystem::exists(aside, error); ++n) {
+    aside = folder / Format("Replaced %s (%d)", stamp, n);
+  }
+  std::filesystem::create_directories(aside, error);
+  if (error) {
+    throw Exception(Format("Could not create backup folder (%s)", aside.c_str()));
+  }
+  for (const char* name : kOwnFiles) {
+    if (!std::filesystem::exists(folder / name, error)) {
+      continue;
+    }
+    std::filesystem::rename(folder / name, aside / name, error);
+    if (error) {
+      throw Exception(Format("Can't move %s to %s: %s", (folder / name).c_str(), aside.c_str(),
+                             error.message().c_str()));
+    }
+  }
+  return aside;
 }
 
 } // namespace qs

@@ -33,4 +33,13 @@ std::filesystem::path DefaultBackupFolder(const std::filesystem::path& dataFolde
 void BackupDataFolder(const std::filesystem::path& dataFolder,
                       const std::filesystem::path& backupFolder);
 
+// HoldsDatabase: the folder holds a user database (its channel tree file).
+bool HoldsDatabase(const std::filesystem::path& folder);
+
+// SetAsideDatabase moves the program's own files of a data folder (the tree files, Feeds/,
+// Favicons/, downloads.xml) into a new folder "Replaced <yyyy-mm-dd hh-mm-ss>" inside it and
+// returns that folder; every other file stays where it is. Raises Exception when a file
+// cannot be moved.
+std::filesystem::path SetAsideDatabase(const std::filesystem::path& folder);
+
 } // namespace qs

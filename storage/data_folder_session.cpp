@@ -16,17 +16,51 @@ namespace qs {
 
 namespace {
 
+// CopyNewFile copies one file of the Defaults tree unless the target exists; a copy cut
+// short leaves only its temporary behind, so a new start copies the file again.
+void CopyNewFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code error;
+  if (std::filesystem::exists(to, error)) {
+    return;
+  }
+  std::filesystem::path partial = to;
+  partial += ".part";
+  std::filesystem::create_directories(to.parent_path(), error);
+  if (!error) {
+    std::filesystem::copy_file(from, partial, std::filesystem::copy_options::overwrite_existing,
+                               error);
+  }
+  if (!error) {
+    std::filesystem::rename(partial, to, error);
+  }
+  if (error) {
+    throw Exception(Format("Can't create user folder: %s", to.parent_path().c_str()));
+  }
+}
+
 // PopulateNewDataFolder fills a folder that holds no database yet with the program's
-// Defaults tree (never replacing a file that is there already).
+// Defaults tree, never replacing a file that is there already. The channel tree file comes
+// last: until it exists the folder counts as new, so an interrupted first start is simply
+// started again.
 void PopulateNewDataFolder(const std::filesystem::path& folder) {
   const std::filesystem::path defaults = ProgramDataFolder() / "Defaults";
-  std::error_code missing;
-  if (!std::filesystem::is_directory(defaults, missing))
-    return;
   std::error_code error;
-  std::filesystem::copy(defaults, folder, std::filesystem::copy_options::recursive, error);
+  if (!std::filesystem::is_directory(defaults, error))
+    return;
+  std::filesystem::recursive_directory_iterator entry(defaults, error);
   if (error)
     throw Exception(Format("Can't create user folder: %s", folder.c_str()));
+  for (; entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+    const std::filesystem::path relative = entry->path().lexically_relative(defaults);
+    if (entry->is_regular_file() && relative != kChannelsFile) {
+      CopyNewFile(entry->path(), folder / relative);
+    }
+  }
+  if (error)
+    throw Exception(Format("Can't create user folder: %s", folder.c_str()));
+  if (std::filesystem::exists(defaults / kChannelsFile, error)) {
+    CopyNewFile(defaults / kChannelsFile, folder / kChannelsFile);
+  }
 }
 
 // ConvertOldSearchChannel is the converter every front end lends the database: an old search
@@ -117,19 +151,6 @@ std::unique_ptr<TDatabase> OpenDataFolderReadOnly(const std::filesystem::path& f
   database->SetReadOnly(true);
   database->LoadRoots(true);
   return database;
-}
-
-std::unique_ptr<TDatabase>
-OpenUnattendedReadOnly(const std::optional<std::filesystem::path>& folder,
-                       std::function<void(const std::string& line)> report) {
-  const std::filesystem::path chosen = folder ? *folder : DefaultDataFolder();
-  return OpenDataFolderReadOnly(chosen, UnattendedHooks(chosen, std::move(report)));
-}
-
-std::unique_ptr<TDatabase> OpenUnattended(const std::optional<std::filesystem::path>& folder,
-                                          std::function<void(const std::string& line)> report) {
-  const std::filesystem::path chosen = folder ? *folder : DefaultDataFolder();
-  return OpenDataFolder(chosen, UnattendedHooks(chosen, std::move(report)));
 }
 
 } // namespace qs

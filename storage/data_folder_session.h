@@ -37,15 +37,4 @@ std::unique_ptr<TDatabase> OpenDataFolderReadOnly(const std::filesystem::path& f
 TDatabaseHooks UnattendedHooks(const std::filesystem::path& folder,
                                std::function<void(const std::string& line)> report);
 
-// OpenUnattended opens `folder` (the default data folder when none is given) with the
-// unattended answers.
-std::unique_ptr<TDatabase> OpenUnattended(const std::optional<std::filesystem::path>& folder,
-                                          std::function<void(const std::string& line)> report);
-
-// OpenUnattendedReadOnly opens `folder` (the default data folder when none is given) read-only
-// with the unattended answers (list, news, parse).
-std::unique_ptr<TDatabase>
-OpenUnattendedReadOnly(const std::optional<std::filesystem::path>& folder,
-                       std::function<void(const std::string& line)> report);
-
 } // namespace qs

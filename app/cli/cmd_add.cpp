@@ -4,52 +4,19 @@
 #include "app/cli/cli_command.h"
 #include "app/cli/cli_session.h"
 
-#include "feeds/news_feed_site.h"
 #include "feeds/opml.h"
 #include "foundation/base/exception.h"
-#include "foundation/text/text_util.h"
-#include "model/clock.h"
+#include "model/folder.h"
+#include "model/model_roots.h"
+#include "session/feed_subscriptions.h"
 #include "storage/database.h"
-#include "transfer/url_tools.h"
 
-#include <filesystem>
-#include <memory>
 #include <ostream>
 
 namespace {
 
 using namespace qs;
 using namespace qs::cli;
-
-// FeedAddress takes an address as a browser hands it over ("feed:https://...",
-// "feed://host/...") and checks that it names a feed the program can fetch.
-std::string FeedAddress(std::string url) {
-  if (StartsWithNoCase(url, "feed://")) {
-    url = "http://" + url.substr(7);
-  } else if (StartsWithNoCase(url, "feed:")) {
-    url = url.substr(5);
-  }
-  const TUrlScheme scheme = UrlSchemeOf(url);
-  if (!IsValidUrl(url) || (scheme != TUrlScheme::Http && scheme != TUrlScheme::File)) {
-    throw Exception("\"" + url + "\" is no feed address (http, https or file)");
-  }
-  return url;
-}
-
-// FindFeed is the feed channel below folder with exactly that address, or null.
-TNewsFeedSite* FindFeed(TFolder& folder, const std::string& url) {
-  TNewsFeedSite* found = nullptr;
-  folder.ForEach(
-      [&](TNodeItem& node) {
-        auto* site = dynamic_cast<TNewsFeedSite*>(&node);
-        if (site != nullptr && site->Url == url) {
-          found = site;
-        }
-        return found == nullptr;
-      },
-      true);
-  return found;
-}
 
 int AddCommand(TCliContext& context, std::vector<std::string> args) {
   const std::string folderPath = TakeOption(args, "--folder");
@@ -72,39 +39,14 @@ int AddCommand(TCliContext& context, std::vector<std::string> args) {
     throw Exception("No folder \"" + folderPath + "\" in Channels");
   }
 
-  std::vector<TNewsFeedSite*> added;
   for (const std::string& url : urls) {
-    if (const TNewsFeedSite* existing = FindFeed(Roots().Channels(), url)) {
+    if (const TNodeItem* existing = FindFeedChannel(Roots().Channels(), url)) {
       context.Out << "Already subscribed: " << existing->Name << " " << existing->Guid.ToString()
                   << "\n";
       continue;
     }
-    auto site = std::make_unique<TNewsFeedSite>();
-    site->Guid = TGuid::NewGuid();
-    site->Url = url;
-    // Until its first update names it after the feed's title, a channel goes by its address.
-    site->Name = name.empty() ? url : name;
-    site->AddDate = ModelNow();
-    TNewsFeedSite* channel = folder->Children().Add(std::move(site));
-    if (!channel->EffectiveSchedule().Check) {
-      // A folder that checks nothing would leave the new channel unchecked for ever.
-      channel->InheritSchedule = false;
-      channel->Schedule.Check = true;
-      channel->Schedule.CheckInterval = TUpdateSchedule::kNewCheckInterval;
-    }
-    added.push_back(channel);
-  }
-  if (added.empty()) {
-    return 0;
-  }
-  for (TNewsFeedSite* site : added) {
-    site->SetModified(true);
-    database.SaveNodeFile(*site);
-  }
-  database.SaveDatabase(Roots().Channels(), database.DatabaseFileOf(Roots().Channels()), false,
-                        false);
-  for (const TNewsFeedSite* site : added) {
-    context.Out << "Added " << site->Name << " " << site->Guid.ToString() << " to "
+    const TNodeItem& added = AddFeedChannel(database, *folder, url, name);
+    context.Out << "Added " << added.Name << " " << added.Guid.ToString() << " to "
                 << (folder->Path().empty() ? "\\" + folder->Name
                                            : folder->Path() + "\\" + folder->Name)
                 << "\n";

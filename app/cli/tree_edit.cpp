@@ -1,4 +1,4 @@
-// app/cli/tree_edit.cpp: saving a changed tree and the schedule of new channels.
+// app/cli/tree_edit.cpp: saving a changed tree.
 #include "app/cli/tree_edit.h"
 
 #include "foundation/base/exception.h"
@@ -14,14 +14,6 @@ void SaveTree(TDatabase& database, TFolder& root) {
   }
   // The command line's storage prompt raises every write failure, so a return means saved.
   database.SaveDatabase(root, file, false, false);
-}
-
-void KeepChecked(TNodeItem& channel) {
-  if (!channel.EffectiveSchedule().Check) {
-    channel.InheritSchedule = false;
-    channel.Schedule.Check = true;
-    channel.Schedule.CheckInterval = TUpdateSchedule::kNewCheckInterval;
-  }
 }
 
 } // namespace qs::cli

@@ -20,4 +20,10 @@ std::filesystem::path ProgramFolder();
 // environment overrides it (tests point it at the source tree's data/).
 std::filesystem::path ProgramDataFolder();
 
+// TemporaryFolder is the program's per-user temporary folder, $XDG_RUNTIME_DIR/quillstream or
+// else /tmp/quillstream-<uid>, created with mode 0700 when missing. A folder of that name
+// that is not a directory owned by the user, or that others may enter, is refused with
+// Exception "Can't create temporary folder." (another user could read or plant files there).
+std::filesystem::path TemporaryFolder();
+
 } // namespace qs

@@ -1,0 +1,31 @@
+// session/feed_subscriptions.h: subscribing to a feed address, the one way every front end
+// adds a feed channel (the command line's add, an address handed to the desktop program).
+#pragma once
+
+#include <string>
+
+namespace qs {
+
+class TDatabase;
+class TFolder;
+class TNodeItem;
+
+// FeedAddress takes an address as a browser hands it over ("feed:https://...",
+// "feed://host/...") and checks that it names a feed the program can fetch (http, https or
+// file); raises Exception saying why not.
+std::string FeedAddress(std::string url);
+
+// FindFeedChannel is the feed channel below root with exactly that address, or null.
+TNodeItem* FindFeedChannel(TFolder& root, const std::string& url);
+
+// AddFeedChannel subscribes to url in folder: a new feed channel named name (or, until its
+// first update names it after the feed's title, its address), kept checked, whose node file
+// and tree file are saved at once. Nothing is fetched.
+TNodeItem& AddFeedChannel(TDatabase& database, TFolder& folder, const std::string& url,
+                          const std::string& name);
+
+// KeepChecked gives a channel whose folders check nothing a schedule of its own that checks
+// every hour, so that a new channel is not left unchecked for ever.
+void KeepChecked(TNodeItem& channel);
+
+} // namespace qs
