@@ -149,8 +149,9 @@ void TApplicationSession::Load() {
   RegisterKeptChannelClasses();
   LoadEncoders(ProgramDataFolder() / "Codepages");
   SetExternalEntityFiles(LoadExternalEntityCatalog(ProgramDataFolder() / "Entities"));
-  fDatabase = fOptions.ReadOnly ? OpenDataFolderReadOnly(fDataFolder, fOptions.Hooks)
-                                : OpenDataFolder(fDataFolder, fOptions.Hooks);
+  fDatabase = fOptions.ReadOnly
+                  ? OpenDataFolderReadOnly(fDataFolder, fOptions.Hooks)
+                  : OpenDataFolder(fDataFolder, fOptions.Hooks, fOptions.FromDefaults);
   Roots().SetArrivalActions(&fArrivalActions);
   fFeedJobs = std::make_unique<TContentJobManager>(kFeedJobThreads);
   SetFeedJobManager(fFeedJobs.get());

@@ -53,6 +53,9 @@ struct TApplicationSessionOptions {
   // ReadOnly sessions read the data folder and never write it: no lock, no new folder,
   // no retention pass, no save.
   bool ReadOnly = false;
+  // FromDefaults: a new data folder starts with the program's Defaults (the desktop program's
+  // first start); otherwise it starts empty.
+  bool FromDefaults = false;
   // Hooks answer the database's questions (a damaged file, an upgrade).
   TDatabaseHooks Hooks;
   // Settings replace those of the settings store (tests).

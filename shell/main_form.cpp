@@ -1,48 +1,580 @@
-// shell/main_form.cpp: builds the main window's panes: the channel tree on the left, the
-// news list above the browser on the right.
+// shell/main_form.cpp: the main window's panes, timers, status bar and tray icon, the core's
+// messages, and the close protocol.
 #include "shell/main_form.h"
 
-#include "qs_version.h"
+#include "forms/command_line.h"
+#include "model/clock.h"
+#include "model/folder.h"
+#include "model/model_roots.h"
+#include "model/node_item.h"
+#include "session/application_session.h"
+#include "session/feed_subscriptions.h"
+#include "shell/channel_tree_pane.h"
+#include "shell/drop_dialog.h"
+#include "shell/news_list_pane.h"
+#include "shell/program_icon.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTreeView>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-namespace qs {
+#include <cmath>
 
-TQuillstreamMainForm::TQuillstreamMainForm(QWidget* parent)
-    : QMainWindow(parent), fChannelTree(new QTreeView), fNewsList(new QTreeView),
-      fBrowser(new QWebEngineView) {
+namespace qs {
+namespace {
+
+// The status bar's panels after the status text (which is the bar's own message area).
+enum TPanel {
+  kGaugePanel, // a progress bar, not a label: its slot in fPanels stays null
+  kRunningPanel,
+  kWaitingPanel,
+  kBlockedPanel,
+  kStatePanel,
+  kDownloadPanel,
+  kFeedsPanel,
+  kSpacerPanel,
+  kPanelCount
+};
+
+TSettingsStore ProgramSettingsStore() {
+  return TSettingsStore(ProgramStoreLocation().File);
+}
+
+std::pair<bool, bool> AskWithBox(QWidget* parent, const QString& caption, const QString& text,
+                                 bool offerDontAsk) {
+  QMessageBox box(QMessageBox::Question, caption, QString(text).replace('\r', '\n'),
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  QCheckBox* dontAsk = nullptr;
+  if (offerDontAsk) {
+    dontAsk = new QCheckBox(QObject::tr("Do not ask this question again"));
+    box.setCheckBox(dontAsk);
+  }
+  const bool yes = box.exec() == QMessageBox::Yes;
+  return {yes, dontAsk != nullptr && dontAsk->isChecked()};
+}
+
+bool ShowsNode(const TNodeItem* shown, const TNodeItem* changed) {
+  for (const TNodeItem* node = changed; node != nullptr; node = node->Parent()) {
+    if (node == shown) {
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget* parent)
+    : QMainWindow(parent), fSession(session), fTree(new TChannelTreePane), fList(new TNewsListPane),
+      fBrowser(new QWebEngineView), fRefreshTimer(new QTimer(this)), fCheckTimer(new QTimer(this)),
+      fTrayTimer(new QTimer(this)), fDayTimer(new QTimer(this)) {
   setObjectName("MainForm");
   setWindowTitle(QStringLiteral("Quillstream"));
+  setWindowIcon(ProgramIcon(false));
+  setAcceptDrops(true);
+  Ask = [this](const QString& caption, const QString& text, bool offerDontAsk) {
+    return AskWithBox(this, caption, text, offerDontAsk);
+  };
+  Tell = [this](const QString& caption, const QString& text) {
+    QMessageBox::warning(this, caption, text);
+  };
 
-  fChannelTree->setObjectName("ChannelTree");
-  fChannelTree->setHeaderHidden(true);
-  fNewsList->setObjectName("NewsList");
-  fNewsList->setRootIsDecorated(false);
   fBrowser->setObjectName("Browser");
-  // Pages rendered from feeds are untrusted: no scripts, no access to local files.
-  QWebEngineSettings* settings = fBrowser->settings();
-  settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  // Pages from feeds are untrusted: no scripts, no access to local files.
+  QWebEngineSettings* web = fBrowser->settings();
+  web->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+  web->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  web->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
 
-  auto* right = new QSplitter(Qt::Vertical);
-  right->addWidget(fNewsList);
-  right->addWidget(fBrowser);
-  right->setStretchFactor(1, 1);
+  connect(fTree, &TChannelTreePane::NodeSelected, this, [this] { ShowSelectedNode(); });
+  connect(fList, &TNewsListPane::ItemSelected, this, [this] { ShowSelectedItem(); });
 
-  auto* main = new QSplitter(Qt::Horizontal);
-  main->setObjectName("MainSplitter");
-  main->addWidget(fChannelTree);
-  main->addWidget(right);
-  main->setStretchFactor(1, 1);
-  setCentralWidget(main);
+  const int layout = fSession.Settings().BrowserLayout();
+  ApplyLayout(layout >= 1 && layout <= 3 ? static_cast<TBrowserLayout>(layout)
+                                         : TBrowserLayout::FullHeightTree);
+  BuildStatusBar();
+  BuildTray();
+  fTree->Rebuild(Roots().Channels());
 
-  statusBar()->showMessage(QStringLiteral("For Help, press F1"));
-  resize(1024, 700);
+  const TSettingsStore store = ProgramSettingsStore();
+  const TWindowPlacement placement = store.RestoreWindow("MainForm", 1100, 720, 60, 40);
+  setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
+  if (placement.Maximized) {
+    setWindowState(Qt::WindowMaximized);
+  }
+
+  fToday = static_cast<int>(std::floor(ModelNow()));
+  connect(fRefreshTimer, &QTimer::timeout, this, &TQuillstreamMainForm::RefreshTick);
+  connect(fCheckTimer, &QTimer::timeout, this, [this] { fSession.Tick(); });
+  connect(fTrayTimer, &QTimer::timeout, this, &TQuillstreamMainForm::TrayTick);
+  connect(fDayTimer, &QTimer::timeout, this, &TQuillstreamMainForm::DayTick);
+  fRefreshTimer->start(250);
+  fTrayTimer->start(150);
+  fDayTimer->start(30000);
+  ShowStatus(QString::fromUtf8(kStatusHelp));
+}
+
+TQuillstreamMainForm::~TQuillstreamMainForm() = default;
+
+void TQuillstreamMainForm::ApplyLayout(TBrowserLayout layout) {
+  fLayout = layout;
+  // The panes move to new splitters; the old ones go once they are empty.
+  auto* outer = new QSplitter;
+  auto* inner = new QSplitter;
+  switch (layout) {
+  case TBrowserLayout::FullHeightTree: // tree | (list over browser)
+    outer->setOrientation(Qt::Horizontal);
+    inner->setOrientation(Qt::Vertical);
+    outer->addWidget(fTree);
+    inner->addWidget(fList);
+    inner->addWidget(fBrowser);
+    outer->addWidget(inner);
+    outer->setStretchFactor(1, 1);
+    break;
+  case TBrowserLayout::FullWidthBrowser: // (tree | list) over browser
+    outer->setOrientation(Qt::Vertical);
+    inner->setOrientation(Qt::Horizontal);
+    inner->addWidget(fTree);
+    inner->addWidget(fList);
+    inner->setStretchFactor(1, 1);
+    outer->addWidget(inner);
+    outer->addWidget(fBrowser);
+    break;
+  case TBrowserLayout::FullHeightBrowser: // (tree over list) | browser
+    outer->setOrientation(Qt::Horizontal);
+    inner->setOrientation(Qt::Vertical);
+    inner->addWidget(fTree);
+    inner->addWidget(fList);
+    outer->addWidget(inner);
+    outer->addWidget(fBrowser);
+    outer->setStretchFactor(1, 1);
+    break;
+  }
+  inner->setStretchFactor(1, 1);
+  outer->setObjectName("MainSplitter");
+  setCentralWidget(outer); // deletes the previous splitters
+  fOuter = outer;
+  fInner = inner;
+}
+
+void TQuillstreamMainForm::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  fPanels.assign(kPanelCount, nullptr);
+  fGauge = new QProgressBar;
+  fGauge->setMaximumWidth(120);
+  fGauge->setMaximumHeight(14);
+  fGauge->setFormat(QStringLiteral("%p%"));
+  fGauge->hide();
+  bar->addPermanentWidget(fGauge);
+  const char* hints[kPanelCount] = {nullptr, "Now updating", "Waiting", "Blocked popups counter",
+                                    nullptr, nullptr,        nullptr,   nullptr};
+  for (int panel = kRunningPanel; panel < kPanelCount; ++panel) {
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
+    if (hints[panel] != nullptr) {
+      label->setToolTip(tr(hints[panel]));
+    }
+    if (panel == kStatePanel) {
+      label->setAlignment(Qt::AlignCenter);
+      label->setMinimumWidth(120);
+    }
+    bar->addPermanentWidget(label);
+    fPanels[panel] = label;
+  }
+  fPanels[kSpacerPanel]->setFixedWidth(0);
+  RefreshStatusPanels();
+}
+
+QLabel* TQuillstreamMainForm::StatusPanel(int index) const {
+  return index >= 0 && index < static_cast<int>(fPanels.size()) ? fPanels[index] : nullptr;
+}
+
+void TQuillstreamMainForm::BuildTray() {
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    return;
+  }
+  fTray = new QSystemTrayIcon(ProgramIcon(false), this);
+  fTray->setToolTip(QStringLiteral("Quillstream 1.9"));
+  auto* menu = new QMenu(this);
+  menu->addAction(tr("&Restore"), this, [this] { RestoreFromTray(); });
+  menu->addAction(tr("E&xit"), this, [this] { RequestClose(TCloseKind::Explicit); });
+  fTray->setContextMenu(menu);
+  connect(fTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+    if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::DoubleClick) {
+      RestoreFromTray();
+    }
+  });
+  fTray->show();
+}
+
+void TQuillstreamMainForm::Start(const std::vector<std::string>& arguments) {
+  fSession.StartChecking();
+  fSession.Tick();
+  fCheckTimer->start(20000);
+  if (!arguments.empty()) {
+    fPendingCommandLine = JoinedArguments(arguments);
+    QTimer::singleShot(0, this, [this] { Handle(msg::kRunCommandLine, 0, 0); });
+  }
+}
+
+TMessageParam TQuillstreamMainForm::Handle(TMessageId id, TMessageParam wParam,
+                                           TMessageParam lParam) {
+  const TMessageParam answer = fSession.Handle(id, wParam, lParam);
+  switch (id) {
+  case msg::kNodeStateChanged:
+  case msg::kNodeRepaint:
+    if (FromParam<TNodeItem>(wParam) == fTree->SelectedNode()) {
+      fMarks.Mark(TRefreshMark::Actions);
+    }
+    fMarks.Mark(TRefreshMark::TreeCounts);
+    break;
+  case msg::kUpdateFinished:
+  case msg::kContentChanged:
+  case msg::kSyndicateChanged:
+    NodeChanged(FromParam<TNodeItem>(wParam));
+    break;
+  case msg::kNewsAdded:
+  case msg::kNewsChanged:
+  case msg::kNewsRemoved:
+  case msg::kNewsAddedOrChanged:
+    if (!isActiveWindow() && id != msg::kNewsRemoved) {
+      fUnseenNews = true;
+    }
+    NodeChanged(FromParam<TNodeItem>(wParam));
+    break;
+  case msg::kActionShowPopup:
+  case msg::kActionShowSummary:
+    if (fTray != nullptr && !fClose.Terminating && fSession.Settings().BalloonEnabled()) {
+      const auto* node = FromParam<TNodeItem>(wParam);
+      const auto* item = id == msg::kActionShowPopup ? FromParam<TNewsItem>(lParam) : nullptr;
+      if (item == nullptr || !item->IsRead()) {
+        fTray->showMessage(QString::fromStdString(node != nullptr ? node->Name : std::string()),
+                           QString::fromStdString(item != nullptr ? item->DisplayTitle()
+                                                                  : std::string("New news")),
+                           QSystemTrayIcon::Information, 10000);
+      }
+    }
+    break;
+  case msg::kRebuildTree:
+    fTree->Rebuild(Roots().Channels());
+    break;
+  case msg::kShowYourself:
+    RestoreFromTray();
+    break;
+  case msg::kCommandLineChar:
+    if (wParam != 0) {
+      fPendingCommandLine += static_cast<char>(wParam);
+      break;
+    }
+    [[fallthrough]];
+  case msg::kRunCommandLine: {
+    const std::string text = std::move(fPendingCommandLine);
+    fPendingCommandLine.clear();
+    // The second start waits for this answer: the wizard opens after it has it.
+    QTimer::singleShot(0, this, [this, text] { RunCommandLine(text); });
+    break;
+  }
+  case msg::kCloseSilently:
+  case msg::kCloseForRestart:
+    QTimer::singleShot(0, this, [this] { RequestClose(TCloseKind::Silent); });
+    break;
+  default:
+    break;
+  }
+  return answer;
+}
+
+void TQuillstreamMainForm::NodeChanged(TNodeItem* node) {
+  fMarks.Mark(TRefreshMark::TreeCounts);
+  fMarks.Mark(TRefreshMark::Caption);
+  if (node != nullptr && fList->ShownNode() != nullptr && ShowsNode(fList->ShownNode(), node)) {
+    fMarks.Mark(TRefreshMark::ListResort);
+  }
+  if (node == fTree->SelectedNode()) {
+    fMarks.Mark(TRefreshMark::Actions);
+  }
+}
+
+void TQuillstreamMainForm::RefreshTick() {
+  if (fMarks.Take(TRefreshMark::TreeCounts)) {
+    fTree->RefreshCounts();
+  }
+  const bool resort = fMarks.Take(TRefreshMark::ListResort);
+  const bool repaint = fMarks.Take(TRefreshMark::ListRepaint);
+  if (resort || repaint) {
+    fList->Show(fList->ShownNode());
+  }
+  fMarks.Take(TRefreshMark::Caption);
+  fMarks.Take(TRefreshMark::Actions);
+  RefreshStatusPanels();
+  if (fClose.Terminating) {
+    // The workers are asked again on every tick until all have stopped.
+    fSession.BeginShutdown();
+    if (fSession.ShutdownDone()) {
+      RequestClose(TCloseKind::Silent);
+    }
+  }
+}
+
+void TQuillstreamMainForm::RefreshStatusPanels() {
+  const TSessionActivity activity = fSession.Activity();
+  fPanels[kRunningPanel]->setText(QString::fromStdString(PaddedCount(activity.RunningUpdates)));
+  fPanels[kWaitingPanel]->setText(QString::fromStdString(PaddedCount(activity.WaitingUpdates)));
+  fPanels[kSpacerPanel]->setFixedWidth(isMaximized() ? 2 : 0);
+  const TNodeItem* node = fTree->SelectedNode();
+  fPanels[kStatePanel]->setText(node != nullptr ? QString::fromStdString(node->GetStateText())
+                                                : QString());
+  if (node == nullptr || (!node->IsUpdating() && !node->IsWaiting())) {
+    fGauge->hide();
+  } else {
+    const int progress = node->Progress();
+    fGauge->setRange(0, progress > 0 ? 100 : 0); // no known progress: indeterminate
+    fGauge->setValue(progress);
+    fGauge->show();
+  }
+}
+
+void TQuillstreamMainForm::TrayTick() {
+  if (fTray == nullptr) {
+    return;
+  }
+  const TSessionActivity activity = fSession.Activity();
+  const bool animate =
+      TrayAnimates(fSession.Settings().AnimateTray(), fSession.Settings().AnimateKind(),
+                   Roots().Channels().GetUnreadCount() > 0, activity.Busy(), fUnseenNews);
+  fTrayFrame = animate ? (fTrayFrame + 1) % kProgramIconFrames : 0;
+  fTray->setIcon(ProgramIcon(fTrayFrame % 2 == 1));
+  fTray->setToolTip(QString::fromStdString(TrayHint(activity.RunningUpdates, 0)));
+}
+
+void TQuillstreamMainForm::DayTick() {
+  const int today = static_cast<int>(std::floor(ModelNow()));
+  if (today != fToday) {
+    fToday = today;
+    // Counts of smart folders with date conditions move with the day.
+    fSession.Tick();
+    fMarks.Mark(TRefreshMark::TreeCounts);
+  }
+}
+
+void TQuillstreamMainForm::ShowStatus(const QString& text) {
+  statusBar()->showMessage(text);
+}
+
+void TQuillstreamMainForm::ShowSelectedNode() {
+  fList->Show(fTree->SelectedNode());
+  ShowSelectedItem();
+  RefreshStatusPanels();
+}
+
+void TQuillstreamMainForm::ShowSelectedItem() {
+  const TNewsItemPtr& item = fList->SelectedItem();
+  if (item == nullptr) {
+    fBrowser->setHtml(QString());
+    return;
+  }
+  QString page = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>");
+  page += QStringLiteral("<h2>%1</h2>")
+              .arg(QString::fromStdString(item->DisplayTitle()).toHtmlEscaped());
+  page += QString::fromStdString(item->Description);
+  page += QStringLiteral("</body></html>");
+  fBrowser->setHtml(
+      page, QUrl(QString::fromStdString(item->BaseUrl.empty() ? item->Url : item->BaseUrl)));
+}
+
+void TQuillstreamMainForm::RunCommandLine(const std::string& text) {
+  const std::vector<std::string> addresses = CommandLineAddresses(text);
+  if (!addresses.empty()) {
+    Subscribe(addresses, {});
+  }
+}
+
+void TQuillstreamMainForm::Subscribe(const std::vector<std::string>& addresses,
+                                     const std::string& name) {
+  if (fClose.Terminating) {
+    return;
+  }
+  TFolder& folder = fTree->SelectedFolder();
+  std::vector<TNodeItem*> channels;
+  QStringList problems;
+  for (const std::string& given : addresses) {
+    try {
+      const std::string url = FeedAddress(given);
+      TNodeItem* channel = FindFeedChannel(Roots().Channels(), url);
+      if (channel == nullptr) {
+        fSession.WaitForSaves();
+        channel = &AddFeedChannel(fSession.Database(), folder, url,
+                                  addresses.size() == 1 ? name : std::string());
+      }
+      channels.push_back(channel);
+    } catch (const std::exception& error) {
+      problems << QString::fromUtf8(error.what());
+    }
+  }
+  if (!channels.empty()) {
+    fTree->Rebuild(Roots().Channels());
+    fTree->Select(channels.back());
+    fSession.Update(channels);
+    ShowStatus(tr("Subscribed to %n channel(s)", nullptr, static_cast<int>(channels.size())));
+  }
+  if (!problems.isEmpty()) {
+    Tell(tr("Error"), problems.join('\n'));
+  }
+}
+
+void TQuillstreamMainForm::AddDroppedText(const std::string& text) {
+  const TDroppedText dropped = SplitDroppedText(text);
+  if (dropped.Url.empty()) {
+    return;
+  }
+  TDropDialog dialog(QString::fromStdString(dropped.Url), QString::fromStdString(dropped.Name),
+                     this);
+  if (dialog.exec() == QDialog::Accepted && dialog.Method() == TDropMethod::Feed) {
+    Subscribe({dialog.Url().toStdString()}, dialog.Name().toStdString());
+  }
+}
+
+void TQuillstreamMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasText() || event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+  }
+}
+
+void TQuillstreamMainForm::dropEvent(QDropEvent* event) {
+  const QMimeData* data = event->mimeData();
+  const QString text = data->hasUrls() ? data->urls().value(0).toString() : data->text();
+  event->acceptProposedAction();
+  // The dialog opens once the drop has ended, so the other program is not held meanwhile.
+  QTimer::singleShot(0, this, [this, text] { AddDroppedText(text.toStdString()); });
+}
+
+void TQuillstreamMainForm::RestoreFromTray() {
+  show();
+  if (isMinimized()) {
+    showNormal();
+  }
+  raise();
+  activateWindow();
+}
+
+void TQuillstreamMainForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    fUnseenNews = false;
+  }
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && fTray != nullptr &&
+      fSession.Settings().MinimizeToTray()) {
+    // Minimised to the tray: no task bar button until restored.
+    QTimer::singleShot(0, this, &QWidget::hide);
+  }
+  QMainWindow::changeEvent(event);
+}
+
+void TQuillstreamMainForm::RequestClose(TCloseKind kind) {
+  fCloseKind = kind;
+  close();
+}
+
+void TQuillstreamMainForm::closeEvent(QCloseEvent* event) {
+  const TCloseKind kind = fCloseKind;
+  fCloseKind = TCloseKind::Button;
+  if (fClosed) {
+    event->accept();
+    return;
+  }
+  fClose.Explicit = kind == TCloseKind::Explicit;
+  fClose.Silent = kind == TCloseKind::Silent;
+  fClose.CloseToTray = fSession.Settings().CloseToTray() && fTray != nullptr;
+  fClose.ConfirmQuit = fSession.Settings().ConfirmQuitProgram();
+  for (;;) {
+    const TSessionActivity activity = fSession.Activity();
+    fClose.RunningUpdates = activity.RunningUpdates + activity.WaitingUpdates;
+    fClose.ActiveTasks = activity.ActiveJobs;
+    switch (DecideClose(fClose)) {
+    case TCloseStep::MinimizeToTray:
+      event->ignore();
+      hide();
+      return;
+    case TCloseStep::AskQuit: {
+      const auto [yes, dontAsk] = Ask(tr("Confirm"), QString::fromStdString(QuitQuestion()), true);
+      if (dontAsk) {
+        TConfiguration settings = fSession.Settings();
+        settings.SetConfirmQuitProgram(false);
+        SavePreferences(std::move(settings));
+      }
+      if (!yes) {
+        event->ignore();
+        return;
+      }
+      fClose.QuitConfirmed = true;
+      break;
+    }
+    case TCloseStep::AskBusy:
+      if (!Ask(tr("Question"), QString::fromStdString(BusyQuestion(fClose)), false).first) {
+        event->ignore();
+        fClose.QuitConfirmed = false;
+        return;
+      }
+      fClose.BusyConfirmed = true;
+      break;
+    case TCloseStep::StopWork:
+      ShowStatus(QString::fromUtf8(kStatusTerminating));
+      fClose.Terminating = true;
+      fSession.BeginShutdown();
+      break;
+    case TCloseStep::Wait:
+      // The refresh tick asks again once everything has stopped.
+      event->ignore();
+      return;
+    case TCloseStep::Close:
+      FinishClose();
+      event->accept();
+      return;
+    }
+  }
+}
+
+void TQuillstreamMainForm::FinishClose() {
+  fClosed = true;
+  TSettingsStore store = ProgramSettingsStore();
+  store.SaveWindow("MainForm", {geometry().x(), geometry().y(), geometry().width(),
+                                geometry().height(), isMaximized()});
+  store.Save();
+  fRefreshTimer->stop();
+  fCheckTimer->stop();
+  fTrayTimer->stop();
+  fDayTimer->stop();
+  const std::vector<std::string> errors = fSession.SaveModified();
+  if (!errors.empty()) {
+    QStringList lines;
+    for (const std::string& error : errors) {
+      lines << QString::fromStdString(error);
+    }
+    Tell(tr("Error"), tr("Not saved:\n%1").arg(lines.join('\n')));
+  }
+  if (fTray != nullptr) {
+    fTray->hide();
+  }
+  QApplication::quit();
+}
+
+void TQuillstreamMainForm::SavePreferences(TConfiguration settings) {
+  TSettingsStore store = ProgramSettingsStore();
+  SaveSettings(store, settings);
+  store.Save();
+  fSession.ApplySettings(std::move(settings));
 }
 
 } // namespace qs

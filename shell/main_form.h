@@ -1,31 +1,127 @@
-// shell/main_form.h: the main window with its three panes: channel tree, news list, browser.
+// shell/main_form.h: TQuillstreamMainForm, the main window: the channel tree, the news list
+// and the browser in one of three layouts, the status bar, the tray icon, and the window's
+// part of the running program: it hands the core's messages to the session and shows what
+// they say, beats the session's check timer, takes in forwarded command lines and dropped
+// addresses, and closes in the shutdown order (stop the updates, wait, save).
 //
-// The window holds widgets only; what it shows comes from the core through item models and
-// notifications.
+// The window holds no loading, scheduling or saving logic: that is the session's.
 #pragma once
+
+#include "forms/close_request.h"
+#include "forms/main_form_state.h"
+#include "forms/startup_wizard.h"
+#include "foundation/base/notifier.h"
+#include "settings/configuration.h"
 
 #include <QMainWindow>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
 class QSplitter;
-class QTreeView;
+class QSystemTrayIcon;
+class QTimer;
 class QWebEngineView;
 
 namespace qs {
+
+class TApplicationSession;
+class TChannelTreePane;
+class TNewsListPane;
+class TNodeItem;
 
 class TQuillstreamMainForm : public QMainWindow {
   Q_OBJECT
 
 public:
-  explicit TQuillstreamMainForm(QWidget* parent = nullptr);
+  explicit TQuillstreamMainForm(TApplicationSession& session, QWidget* parent = nullptr);
+  ~TQuillstreamMainForm() override;
 
-  QTreeView* ChannelTree() const { return fChannelTree; }
-  QTreeView* NewsList() const { return fNewsList; }
+  // Handle is the window's part of a core message (on the main thread): the session handles
+  // it first, then the window shows what changed.
+  TMessageParam Handle(TMessageId id, TMessageParam wParam, TMessageParam lParam);
+
+  // Start begins the program's work once the window is shown: the check timer runs and the
+  // program's own command line (its arguments) is executed.
+  void Start(const std::vector<std::string>& arguments);
+
+  void ApplyLayout(TBrowserLayout layout);
+  TBrowserLayout Layout() const { return fLayout; }
+
+  // How a close was asked for.
+  enum class TCloseKind { Button, Explicit, Silent };
+  void RequestClose(TCloseKind kind);
+  bool Terminating() const { return fClose.Terminating; }
+
+  // RunCommandLine executes a command line (forwarded or the program's own): every address
+  // in it is subscribed in the selected folder and updated.
+  void RunCommandLine(const std::string& text);
+  // AddDroppedText offers the "Drag-n-Drop" choices for text dropped on the window.
+  void AddDroppedText(const std::string& text);
+
+  // Ask answers a Yes/No question (caption, text, with or without "Do not ask this question
+  // again"); tests replace it. The answer's second value is that box.
+  std::function<std::pair<bool, bool>(const QString& caption, const QString& text,
+                                      bool offerDontAsk)>
+      Ask;
+
+  // Tell shows a problem to the user (caption, text); tests replace it.
+  std::function<void(const QString& caption, const QString& text)> Tell;
+
+  TChannelTreePane* ChannelTree() const { return fTree; }
+  TNewsListPane* NewsList() const { return fList; }
   QWebEngineView* Browser() const { return fBrowser; }
+  QLabel* StatusPanel(int index) const;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
-  QTreeView* fChannelTree;
-  QTreeView* fNewsList;
+  void BuildStatusBar();
+  void BuildTray();
+  void RefreshTick();
+  void TrayTick();
+  void DayTick();
+  void ShowStatus(const QString& text);
+  void ShowSelectedNode();
+  void ShowSelectedItem();
+  void RefreshStatusPanels();
+  void NodeChanged(TNodeItem* node);
+  void Subscribe(const std::vector<std::string>& addresses, const std::string& name);
+  void FinishClose();
+  void SavePreferences(TConfiguration settings);
+  void RestoreFromTray();
+
+  TApplicationSession& fSession;
+  TChannelTreePane* fTree;
+  TNewsListPane* fList;
   QWebEngineView* fBrowser;
+  QSplitter* fOuter = nullptr;
+  QSplitter* fInner = nullptr;
+  TBrowserLayout fLayout = TBrowserLayout::FullHeightTree;
+
+  std::vector<QLabel*> fPanels;
+  QProgressBar* fGauge = nullptr;
+  QSystemTrayIcon* fTray = nullptr;
+  QTimer* fRefreshTimer;
+  QTimer* fCheckTimer;
+  QTimer* fTrayTimer;
+  QTimer* fDayTimer;
+  int fTrayFrame = 0;
+  int fToday = 0;
+
+  TRefreshMarks fMarks;
+  std::string fPendingCommandLine;
+  bool fUnseenNews = false;
+  TCloseKind fCloseKind = TCloseKind::Button;
+  TCloseContext fClose;
+  bool fClosed = false;
 };
 
 } // namespace qs

@@ -78,15 +78,15 @@ void EnsureFolder(const std::filesystem::path& folder, const char* message) {
 
 } // namespace
 
-std::unique_ptr<TDatabase> OpenDataFolder(const std::filesystem::path& folder,
-                                          TDatabaseHooks hooks) {
+std::unique_ptr<TDatabase> OpenDataFolder(const std::filesystem::path& folder, TDatabaseHooks hooks,
+                                          bool fromDefaults) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
     throw Exception(Format("Can't create user folder: %s", folder.c_str()));
   }
   const bool isNew = !std::filesystem::exists(folder / kChannelsFile, error);
-  if (isNew)
+  if (isNew && fromDefaults)
     PopulateNewDataFolder(folder);
   EnsureFolder(folder / "Feeds", "Can't create feeds folder.");
   EnsureFolder(folder / "Favicons", "Can't create favicons folder.");

@@ -1,5 +1,5 @@
 // app/desktop/main.cpp: quillstream, the desktop program.
-#include "shell/main_form.h"
+#include "shell/desktop_program.h"
 
 #include "qs_version.h"
 
@@ -12,8 +12,12 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Quillstream"));
   QApplication::setOrganizationName(QStringLiteral("Tallowmere"));
   QApplication::setApplicationVersion(QStringLiteral(QS_VERSION_TEXT));
-
-  qs::TQuillstreamMainForm window;
-  window.show();
-  return QApplication::exec();
+  QApplication::setDesktopFileName(QStringLiteral("quillstream"));
+  // The program ends by its close protocol only (a window hidden in the tray is not an end).
+  QApplication::setQuitOnLastWindowClosed(false);
+  std::vector<std::string> arguments;
+  for (const QString& argument : QApplication::arguments().mid(1)) {
+    arguments.push_back(argument.toStdString());
+  }
+  return qs::RunDesktopProgram(arguments);
 }

@@ -1,17 +1,38 @@
-// Offscreen tests of the main window: it opens with its three panes and closes cleanly.
+// Offscreen tests of the main window on a real session and a temporary data folder: the
+// three layouts, the tree and list showing the data folder, a forwarded command line
+// subscribing and updating, and the close protocol while an update runs.
 #include "shell/main_form.h"
+
+#include "feeds/news_feed_site.h"
+#include "model/folder.h"
+#include "model/model_roots.h"
+#include "session/application_session.h"
+#include "shell/channel_tree_pane.h"
+#include "shell/news_list_pane.h"
+#include "shell/window_notifier.h"
+#include "storage/data_folder_session.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSplitter>
 #include <QTest>
-#include <QTreeView>
 #include <QWebEngineView>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace qs {
 namespace {
+
+constexpr const char* kFeed = R"(<?xml version="1.0" encoding="utf-8"?>
+<rss version="2.0"><channel><title>Loopback</title><link>http://example.org/</link>
+<item><title>First</title><link>http://example.org/1</link><guid>one</guid></item>
+<item><title>Second</title><link>http://example.org/2</link><guid>two</guid></item>
+</channel></rss>)";
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -29,27 +50,211 @@ protected:
     fApp = nullptr;
   }
 
+  void SetUp() override {
+    // The window's placement goes to the test's own settings file.
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((fFolder.Path() / "config").string()));
+    fServer.Serve("/feed.xml", 200, kFeed, "application/rss+xml");
+  }
+  void TearDown() override {
+    fWindow.reset();
+    if (fSession != nullptr && !fSession->ShutdownDone()) {
+      fSession->BeginShutdown();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
+    }
+    fSession.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // Open starts a session and its window on the test's data folder.
+  TQuillstreamMainForm& Open(TConfiguration settings = {}) {
+    TApplicationSessionOptions options;
+    options.DataFolder = fFolder.Path() / "data";
+    options.Settings = std::move(settings);
+    fSession = std::make_unique<TApplicationSession>(std::move(options), &fNotifier);
+    fWindow = std::make_unique<TQuillstreamMainForm>(*fSession);
+    fWindow->Tell = [](const QString& caption, const QString& text) {
+      ADD_FAILURE() << caption.toStdString() << ": " << text.toStdString();
+    };
+    fNotifier.SetHandler([this](TMessageId id, TMessageParam w, TMessageParam l) {
+      return fWindow != nullptr ? fWindow->Handle(id, w, l) : fSession->Handle(id, w, l);
+    });
+    fWindow->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(fWindow.get()));
+    return *fWindow;
+  }
+
+  // MakeDataFolder writes a data folder with a folder "News" holding the loopback channel.
+  void MakeDataFolder(const std::string& path = "/feed.xml") {
+    TApplicationSessionOptions options;
+    options.DataFolder = fFolder.Path() / "data";
+    options.Settings = TConfiguration();
+    TApplicationSession session(std::move(options), &fNotifier);
+    auto folder = std::make_unique<TFolder>();
+    folder->Guid = TGuid::NewGuid();
+    folder->Name = "News";
+    TFolder& news = *Roots().Channels().Children().Add(std::move(folder));
+    auto site = std::make_unique<TNewsFeedSite>();
+    site->Guid = TGuid::NewGuid();
+    site->Name = "Loopback";
+    site->Url = fServer.Url(path);
+    news.Children().Add(std::move(site));
+    news.SetModified(true);
+    Roots().Channels().SetModified(true);
+    session.SaveModified();
+    session.Database().SaveDatabase(
+        Roots().Channels(), session.Database().DatabaseFileOf(Roots().Channels()), false, false);
+  }
+
+  TNewsFeedSite& Channel() {
+    auto& news = dynamic_cast<TFolder&>(*Roots().Channels().Children().At(0));
+    return dynamic_cast<TNewsFeedSite&>(*news.Children().At(0));
+  }
+
+  static QStringList Rows(QTreeWidget& tree) {
+    QStringList rows;
+    QTreeWidgetItemIterator row(&tree);
+    for (; *row != nullptr; ++row) {
+      rows << (*row)->text(0);
+    }
+    return rows;
+  }
+
+  test::TempDir fFolder;
+  test::TLoopbackHttpServer fServer;
+  TWindowNotifier fNotifier{QCoreApplication::instance()};
+  std::unique_ptr<TApplicationSession> fSession;
+  std::unique_ptr<TQuillstreamMainForm> fWindow;
+
 private:
   static QApplication* fApp;
 };
 
 QApplication* MainFormTest::fApp = nullptr;
 
-TEST_F(MainFormTest, OpensWithThreePanesAndClosesCleanly) {
-  auto window = std::make_unique<TQuillstreamMainForm>();
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  EXPECT_EQ(window->windowTitle(), "Quillstream");
-  for (QWidget* pane :
-       {static_cast<QWidget*>(window->ChannelTree()), static_cast<QWidget*>(window->NewsList()),
-        static_cast<QWidget*>(window->Browser())}) {
-    EXPECT_TRUE(pane->isVisible()) << pane->objectName().toStdString();
-    EXPECT_GT(pane->width(), 0);
+TEST_F(MainFormTest, LaysOutThePanesInEachLayout) {
+  TQuillstreamMainForm& window = Open();
+  struct TCase {
+    TBrowserLayout Layout;
+    Qt::Orientation Outer;
+    QWidget* Alone; // the pane that spans the outer splitter's other side
+  };
+  const TCase cases[] = {
+      {TBrowserLayout::FullHeightTree, Qt::Horizontal, window.ChannelTree()},
+      {TBrowserLayout::FullWidthBrowser, Qt::Vertical, window.Browser()},
+      {TBrowserLayout::FullHeightBrowser, Qt::Horizontal, window.Browser()},
+  };
+  for (const TCase& c : cases) {
+    window.ApplyLayout(c.Layout);
+    auto* outer = qobject_cast<QSplitter*>(window.centralWidget());
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->orientation(), c.Outer);
+    EXPECT_EQ(c.Alone->parentWidget(), outer) << static_cast<int>(c.Layout);
+    QTest::qWait(50);
+    for (QWidget* pane :
+         {static_cast<QWidget*>(window.ChannelTree()), static_cast<QWidget*>(window.NewsList()),
+          static_cast<QWidget*>(window.Browser())}) {
+      EXPECT_TRUE(pane->isVisible()) << pane->objectName().toStdString();
+    }
   }
-  EXPECT_TRUE(window->close());
-  EXPECT_FALSE(window->isVisible());
-  window.reset();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(MainFormTest, ShowsTheTreeAndTheNewsOfTheSelectedChannelAfterAnUpdate) {
+  MakeDataFolder();
+  TQuillstreamMainForm& window = Open();
+  EXPECT_EQ(Rows(*window.ChannelTree()), (QStringList{"News", "Loopback"}));
+  window.ChannelTree()->Select(&Channel());
+  EXPECT_EQ(window.NewsList()->topLevelItemCount(), 0);
+
+  fSession->Update({&Channel()});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
+  // The refresh tick shows the arrived news and the counts.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.NewsList()->topLevelItemCount() == 2; }, 5000));
+  EXPECT_EQ(Rows(*window.ChannelTree()), (QStringList{"News (2)", "Loopback (2)"}));
+  QStringList titles = Rows(*window.NewsList());
+  titles.sort();
+  EXPECT_EQ(titles, (QStringList{"First", "Second"}));
+}
+
+TEST_F(MainFormTest, ForwardedCommandLineSubscribesInTheSelectedFolder) {
+  MakeDataFolder();
+  TQuillstreamMainForm& window = Open();
+  window.ChannelTree()->Select(&Channel());
+  // The characters of a second start, as its frames deliver them.
+  const std::string text = "RSS\r\nDELAYED\r\n" + fServer.Url("/new.xml").replace(0, 7, "FEED://");
+  fServer.Serve("/new.xml", 200, kFeed, "application/rss+xml");
+  for (const char c : text) {
+    window.Handle(msg::kCommandLineChar, static_cast<unsigned char>(c), 0);
+  }
+  window.Handle(msg::kCommandLineChar, 0, 0);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Rows(*window.ChannelTree()).contains("Loopback (2)"); }, 30000));
+  auto& news = dynamic_cast<TFolder&>(*Roots().Channels().Children().At(0));
+  ASSERT_EQ(news.Children().Count(), 2u);
+  EXPECT_EQ(dynamic_cast<TNewsFeedSite&>(*news.Children().At(1)).Url, fServer.Url("/new.xml"));
+}
+
+// A feed whose answer the test holds back keeps an update running.
+TEST_F(MainFormTest, CloseWhileUpdatingAsksThenWaitsForTheUpdateAndSaves) {
+  std::mutex lock;
+  std::condition_variable released;
+  bool release = false;
+  fServer.Handle("/slow.xml", [&](const httplib::Request&, httplib::Response& response) {
+    std::unique_lock<std::mutex> held(lock);
+    released.wait_for(held, std::chrono::seconds(20), [&] { return release; });
+    response.set_content(kFeed, "application/rss+xml");
+  });
+  MakeDataFolder("/slow.xml");
+  TConfiguration settings;
+  settings.SetConfirmQuitProgram(true);
+  TQuillstreamMainForm& window = Open(settings);
+  std::vector<QString> questions;
+  bool answer = false;
+  window.Ask = [&](const QString&, const QString& text, bool) {
+    questions.push_back(text);
+    return std::make_pair(answer, false);
+  };
+  fSession->Update({&Channel()});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Channel().IsUpdating(); }, 10000));
+
+  // No to the first question leaves everything running.
+  window.RequestClose(TQuillstreamMainForm::TCloseKind::Button);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.Terminating());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "Do you really want to exit Quillstream?");
+
+  // Yes to both: the window stays until the update has stopped.
+  answer = true;
+  questions.clear();
+  window.RequestClose(TQuillstreamMainForm::TCloseKind::Button);
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_TRUE(questions[1].startsWith("Quillstream is busy now (1 updating channels with "));
+  EXPECT_TRUE(window.Terminating());
+  EXPECT_TRUE(window.isVisible());
+  {
+    std::lock_guard<std::mutex> held(lock);
+    release = true;
+  }
+  released.notify_all();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 30000));
+  EXPECT_TRUE(fSession->ShutdownDone());
+  EXPECT_FALSE(Channel().Modified()) << "every modified node is saved at the close";
+}
+
+TEST_F(MainFormTest, ClosingSavesWhatTheUpdateBrought) {
+  MakeDataFolder();
+  TQuillstreamMainForm& window = Open();
+  fSession->Update({&Channel()});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
+  window.RequestClose(TQuillstreamMainForm::TCloseKind::Silent);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
+  fWindow.reset();
+  fSession.reset();
+  // Read back from the files.
+  auto database = OpenDataFolderReadOnly(fFolder.Path() / "data", {});
+  TNewsList news(false);
+  Channel().CollectNews(news, nullptr);
+  EXPECT_EQ(news.Count(), 2u);
 }
 
 } // namespace

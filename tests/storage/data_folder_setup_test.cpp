@@ -41,9 +41,14 @@ TEST_F(DataFolderSetupTest, InterruptedFirstStartIsCompletedWithoutReplacingFile
   fFolder.Write("data/views.qsw.part", "half");
   ASSERT_FALSE(HoldsDatabase(data));
   {
-    auto database = OpenDataFolder(data, {});
+    auto database = OpenDataFolder(data, {}, true);
     ASSERT_EQ(Roots().Channels().Children().Count(), 1u);
     EXPECT_EQ(Roots().Channels().Children().At(0)->Name, "Starter");
+  }
+  {
+    // Without the Defaults (the headless front end) a new folder starts empty.
+    auto database = OpenDataFolder(fFolder.Path() / "headless", {});
+    EXPECT_EQ(Roots().Channels().Children().Count(), 0u);
   }
   unsetenv("QS_DATA_DIR");
   EXPECT_TRUE(HoldsDatabase(data));

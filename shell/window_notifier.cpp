@@ -1,0 +1,34 @@
+// shell/window_notifier.cpp: delivering the core's messages on the main thread.
+#include "shell/window_notifier.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+namespace qs {
+
+TWindowNotifier::TWindowNotifier(QObject* context) : fContext(context) {}
+
+void TWindowNotifier::SetHandler(THandler handler) {
+  fHandler = std::move(handler);
+}
+
+TMessageParam TWindowNotifier::Send(TMessageId id, TMessageParam wParam, TMessageParam lParam) {
+  if (QThread::currentThread() == fContext->thread()) {
+    return Deliver(id, wParam, lParam);
+  }
+  TMessageParam answer = 0;
+  QMetaObject::invokeMethod(
+      fContext, [&] { answer = Deliver(id, wParam, lParam); }, Qt::BlockingQueuedConnection);
+  return answer;
+}
+
+void TWindowNotifier::Post(TMessageId id, TMessageParam wParam, TMessageParam lParam) {
+  QMetaObject::invokeMethod(
+      fContext, [this, id, wParam, lParam] { Deliver(id, wParam, lParam); }, Qt::QueuedConnection);
+}
+
+TMessageParam TWindowNotifier::Deliver(TMessageId id, TMessageParam wParam, TMessageParam lParam) {
+  return fHandler ? fHandler(id, wParam, lParam) : 0;
+}
+
+} // namespace qs

@@ -1,0 +1,36 @@
+// shell/window_notifier.h: TWindowNotifier, the notifier of the desktop program. Messages
+// reach the handler on the main thread: a Send from another thread waits until the main
+// thread has handled it (so the node or item it names stays valid meanwhile), a Post is
+// queued. The main thread never waits for an update thread while it could be sending, so
+// the blocking send cannot deadlock.
+#pragma once
+
+#include "foundation/base/notifier.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace qs {
+
+class TWindowNotifier : public INotifier {
+public:
+  using THandler = std::function<TMessageParam(TMessageId, TMessageParam, TMessageParam)>;
+
+  // The notifier delivers on the thread of `context` (the main thread's application object).
+  explicit TWindowNotifier(QObject* context);
+
+  // SetHandler replaces the receiver (none: messages are answered with 0).
+  void SetHandler(THandler handler);
+
+  TMessageParam Send(TMessageId id, TMessageParam wParam, TMessageParam lParam) override;
+  void Post(TMessageId id, TMessageParam wParam, TMessageParam lParam) override;
+
+private:
+  TMessageParam Deliver(TMessageId id, TMessageParam wParam, TMessageParam lParam);
+
+  QObject* fContext;
+  THandler fHandler;
+};
+
+} // namespace qs

@@ -1,0 +1,57 @@
+// Offscreen tests of the first-start wizard's window: the switch question for a folder that
+// holds a database, and that answering No replaces nothing before Finish.
+#include "shell/startup_wizard_dialog.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+
+namespace qs {
+namespace {
+
+class StartupWizardDialogTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (QApplication::instance() == nullptr) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+      static int argc = 1;
+      static char name[] = "qs_shell_tests";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+    }
+  }
+  test::TempDir fFolder;
+};
+
+TEST_F(StartupWizardDialogTest, FolderWithADatabaseAsksWhetherToSwitch) {
+  fFolder.Write("existing/news.qsw", "tree");
+  TStartupWizard wizard("/proposed/");
+  TStartupWizardDialog dialog(wizard);
+  EXPECT_EQ(dialog.windowTitle(), "Welcome to Quillstream 1.9");
+  std::vector<QString> asked;
+  dialog.AskSwitch = [&](const QString& text) {
+    asked.push_back(text);
+    return false;
+  };
+  dialog.ChooseFolder(QString::fromStdString((fFolder.Path() / "empty").string()));
+  EXPECT_TRUE(asked.empty());
+  EXPECT_FALSE(wizard.ReplacesDatabase());
+
+  dialog.ChooseFolder(QString::fromStdString((fFolder.Path() / "existing").string()));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "This folder already contains Quillstream database.\rDo you want to "
+                      "switch to the existing database?\rAnswer NO if you want to overwrite "
+                      "all files with the new ones.");
+  EXPECT_TRUE(wizard.ReplacesDatabase());
+  EXPECT_EQ(dialog.findChild<QLineEdit*>("DatabaseFolder")->text().toStdString(),
+            (fFolder.Path() / "existing").string() + "/");
+  EXPECT_TRUE(std::filesystem::exists(fFolder.Path() / "existing/news.qsw"))
+      << "nothing is touched before Finish";
+}
+
+} // namespace
+} // namespace qs
