@@ -3,9 +3,15 @@
 
 #include "foundation/base/format.h"
 
-#include <cstdio>
-#include <random>
+#include <pthread.h>
 #include <sys/random.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <random>
 
 namespace qs {
 namespace {
@@ -25,11 +31,37 @@ void RandomBytes(uint8_t* out, size_t size) {
   }
 }
 
+// gForks counts the forks of this process, so that a forked child never hands out the
+// random bytes its parent holds in reserve (they would make the same GUIDs twice).
+std::atomic<unsigned> gForks{0};
+
+// ReservedRandomBytes hands out bytes from a block read from the system at once: a thread
+// that creates many GUIDs (an update takes one for each new item) calls the system once
+// for 64 of them instead of once each.
+void ReservedRandomBytes(uint8_t* out, size_t size) {
+  struct TReserve {
+    std::array<uint8_t, 1024> Bytes;
+    size_t Used = sizeof Bytes;
+    unsigned Forks = 0;
+  };
+  static std::once_flag watchForks;
+  std::call_once(watchForks, [] { pthread_atfork(nullptr, nullptr, [] { ++gForks; }); });
+  thread_local TReserve reserve;
+  const unsigned forks = gForks.load(std::memory_order_relaxed);
+  if (reserve.Forks != forks || reserve.Bytes.size() - reserve.Used < size) {
+    RandomBytes(reserve.Bytes.data(), reserve.Bytes.size());
+    reserve.Used = 0;
+    reserve.Forks = forks;
+  }
+  std::memcpy(out, reserve.Bytes.data() + reserve.Used, size);
+  reserve.Used += size;
+}
+
 } // namespace
 
 TGuid TGuid::NewGuid() {
   std::array<uint8_t, 16> bytes;
-  RandomBytes(bytes.data(), bytes.size());
+  ReservedRandomBytes(bytes.data(), bytes.size());
   // The version nibble lives in the high bits of Data3, the variant in Data4[0].
   TGuid g = FromBytes(bytes.data());
   g.Data3 = static_cast<uint16_t>((g.Data3 & 0x0FFF) | 0x4000);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
 #include <unordered_set>
 
 namespace qs {
@@ -42,6 +46,32 @@ TEST(GuidTest, NewGuidsAreVersionFourAndDistinct) {
     EXPECT_TRUE(seen.insert(g).second);
   }
   EXPECT_TRUE(TGuid{}.IsNull());
+}
+
+// GUIDs come from a reserve of random bytes; threads, and a process forked with a reserve
+// half used, must each make GUIDs of their own.
+TEST(GuidTest, OtherThreadsAndForkedProcessesMakeOtherGuids) {
+  const TGuid first = TGuid::NewGuid();
+  TGuid onThread;
+  std::thread([&] { onThread = TGuid::NewGuid(); }).join();
+  EXPECT_NE(onThread, first);
+
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::array<uint8_t, 16> bytes = TGuid::NewGuid().ToBytes();
+    _exit(write(pipeEnds[1], bytes.data(), bytes.size()) == 16 ? 0 : 1);
+  }
+  const TGuid inParent = TGuid::NewGuid();
+  std::array<uint8_t, 16> bytes{};
+  EXPECT_EQ(read(pipeEnds[0], bytes.data(), bytes.size()), 16);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  EXPECT_NE(TGuid::FromBytes(bytes.data()), inParent);
 }
 
 } // namespace
