@@ -19,6 +19,7 @@
 #include "storage/data_folder.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPainter>
 #include <QSplashScreen>
@@ -167,7 +168,13 @@ int RunDesktopProgram(const std::vector<std::string>& arguments) {
     }
     splash.finish(&window);
     window.Start(arguments);
-    status = QApplication::exec();
+    // The program runs until its window has closed; a close may already have happened while
+    // the splash waited for the window (a signal during start-up).
+    QEventLoop running;
+    QObject::connect(&window, &TQuillstreamMainForm::Closed, &running, &QEventLoop::quit);
+    if (!window.IsClosed()) {
+      status = running.exec();
+    }
     // Messages that still arrive go to the session alone.
     instance.OnMessage = nullptr;
     notifier.SetHandler([&session](TMessageId id, TMessageParam wParam, TMessageParam lParam) {

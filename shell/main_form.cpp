@@ -14,7 +14,6 @@
 #include "shell/news_list_pane.h"
 #include "shell/program_icon.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
@@ -567,7 +566,7 @@ void TQuillstreamMainForm::FinishClose() {
   if (fTray != nullptr) {
     fTray->hide();
   }
-  QApplication::quit();
+  emit Closed();
 }
 
 void TQuillstreamMainForm::SavePreferences(TConfiguration settings) {

@@ -55,7 +55,13 @@ public:
   enum class TCloseKind { Button, Explicit, Silent };
   void RequestClose(TCloseKind kind);
   bool Terminating() const { return fClose.Terminating; }
+  // IsClosed: the close has run (work stopped, everything saved); Closed tells it once.
+  bool IsClosed() const { return fClosed; }
 
+signals:
+  void Closed();
+
+public:
   // RunCommandLine executes a command line (forwarded or the program's own): every address
   // in it is subscribed in the selected folder and updated.
   void RunCommandLine(const std::string& text);

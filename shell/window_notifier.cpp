@@ -16,6 +16,10 @@ TMessageParam TWindowNotifier::Send(TMessageId id, TMessageParam wParam, TMessag
   if (QThread::currentThread() == fContext->thread()) {
     return Deliver(id, wParam, lParam);
   }
+  if (IsQueuedFromThreads(id)) {
+    Post(id, wParam, 0);
+    return 0;
+  }
   TMessageParam answer = 0;
   QMetaObject::invokeMethod(
       fContext, [&] { answer = Deliver(id, wParam, lParam); }, Qt::BlockingQueuedConnection);
@@ -25,6 +29,20 @@ TMessageParam TWindowNotifier::Send(TMessageId id, TMessageParam wParam, TMessag
 void TWindowNotifier::Post(TMessageId id, TMessageParam wParam, TMessageParam lParam) {
   QMetaObject::invokeMethod(
       fContext, [this, id, wParam, lParam] { Deliver(id, wParam, lParam); }, Qt::QueuedConnection);
+}
+
+bool TWindowNotifier::IsQueuedFromThreads(TMessageId id) {
+  switch (id) {
+  case msg::kNodeStateChanged:
+  case msg::kNodeRepaint:
+  case msg::kNewsAdded:
+  case msg::kNewsChanged:
+  case msg::kNewsRemoved:
+  case msg::kNewsAddedOrChanged:
+    return true;
+  default:
+    return false;
+  }
 }
 
 TMessageParam TWindowNotifier::Deliver(TMessageId id, TMessageParam wParam, TMessageParam lParam) {

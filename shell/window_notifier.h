@@ -3,6 +3,12 @@
 // thread has handled it (so the node or item it names stays valid meanwhile), a Post is
 // queued. The main thread never waits for an update thread while it could be sending, so
 // the blocking send cannot deadlock.
+//
+// The messages that update threads send for every item (news added, changed, removed) and
+// for every step of their progress (repaint, state changed) only mark the window's views for
+// its next refresh: sent from another thread they are queued, with their node (nodes live
+// until the program ends) and without their item, so that an update does not wait for the
+// main thread at every step.
 #pragma once
 
 #include "foundation/base/notifier.h"
@@ -25,6 +31,9 @@ public:
 
   TMessageParam Send(TMessageId id, TMessageParam wParam, TMessageParam lParam) override;
   void Post(TMessageId id, TMessageParam wParam, TMessageParam lParam) override;
+
+  // IsQueuedFromThreads: one of the messages queued when sent from another thread.
+  static bool IsQueuedFromThreads(TMessageId id);
 
 private:
   TMessageParam Deliver(TMessageId id, TMessageParam wParam, TMessageParam lParam);
