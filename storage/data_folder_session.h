@@ -17,8 +17,8 @@ namespace qs {
 // fromDefaults, first the program's Defaults (the channels a new user starts with). Hooks
 // without a ConvertSearchChannel get the model's (model/search_conversion.h), so an old
 // searched.qsw becomes smart folders in Views once, whichever front end opens the folder.
-std::unique_ptr<TDatabase> OpenDataFolder(const std::filesystem::path& folder,
-                                          TDatabaseHooks hooks, bool fromDefaults = false);
+std::unique_ptr<TDatabase> OpenDataFolder(const std::filesystem::path& folder, TDatabaseHooks hooks,
+                                          bool fromDefaults = false);
 
 // OpenDataFolderReadOnly loads the five trees with their news from an existing folder and
 // writes nothing at all: no folder, Defaults, views file, upgrade, ".bad" copy or save (the
