@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -77,8 +78,8 @@ bool ShowsNode(const TNodeItem* shown, const TNodeItem* changed) {
 
 TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget* parent)
     : QMainWindow(parent), fSession(session), fTree(new TChannelTreePane), fList(new TNewsListPane),
-      fBrowser(new QWebEngineView), fRefreshTimer(new QTimer(this)), fCheckTimer(new QTimer(this)),
-      fTrayTimer(new QTimer(this)), fDayTimer(new QTimer(this)) {
+      fBrowserPane(new QStackedWidget), fRefreshTimer(new QTimer(this)),
+      fCheckTimer(new QTimer(this)), fTrayTimer(new QTimer(this)), fDayTimer(new QTimer(this)) {
   setObjectName("MainForm");
   setWindowTitle(QStringLiteral("Quillstream"));
   setWindowIcon(ProgramIcon(false));
@@ -90,13 +91,8 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
     QMessageBox::warning(this, caption, text);
   };
 
-  fBrowser->setObjectName("Browser");
-  // Pages from feeds are untrusted: no scripts, no access to local files.
-  QWebEngineSettings* web = fBrowser->settings();
-  web->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-  web->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-  web->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-  web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  fBrowserPane->setObjectName("Browser");
+  fBrowserPane->addWidget(new QWidget);
 
   connect(fTree, &TChannelTreePane::NodeSelected, this, [this] { ShowSelectedNode(); });
   connect(fList, &TNewsListPane::ItemSelected, this, [this] { ShowSelectedItem(); });
@@ -128,6 +124,33 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
 
 TQuillstreamMainForm::~TQuillstreamMainForm() = default;
 
+QWidget* TQuillstreamMainForm::BrowserPane() const {
+  return fBrowserPane;
+}
+
+void TQuillstreamMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (fBrowser == nullptr) {
+    QTimer::singleShot(0, this, &TQuillstreamMainForm::CreateBrowser);
+  }
+}
+
+void TQuillstreamMainForm::CreateBrowser() {
+  if (fBrowser != nullptr) {
+    return;
+  }
+  fBrowser = new QWebEngineView;
+  // Pages from feeds are untrusted: no scripts, no access to local files.
+  QWebEngineSettings* web = fBrowser->settings();
+  web->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+  web->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  web->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  fBrowserPane->addWidget(fBrowser);
+  fBrowserPane->setCurrentWidget(fBrowser);
+  ShowSelectedItem();
+}
+
 void TQuillstreamMainForm::ApplyLayout(TBrowserLayout layout) {
   fLayout = layout;
   // The panes move to new splitters; the old ones go once they are empty.
@@ -139,7 +162,7 @@ void TQuillstreamMainForm::ApplyLayout(TBrowserLayout layout) {
     inner->setOrientation(Qt::Vertical);
     outer->addWidget(fTree);
     inner->addWidget(fList);
-    inner->addWidget(fBrowser);
+    inner->addWidget(fBrowserPane);
     outer->addWidget(inner);
     outer->setStretchFactor(1, 1);
     break;
@@ -150,7 +173,7 @@ void TQuillstreamMainForm::ApplyLayout(TBrowserLayout layout) {
     inner->addWidget(fList);
     inner->setStretchFactor(1, 1);
     outer->addWidget(inner);
-    outer->addWidget(fBrowser);
+    outer->addWidget(fBrowserPane);
     break;
   case TBrowserLayout::FullHeightBrowser: // (tree over list) | browser
     outer->setOrientation(Qt::Horizontal);
@@ -158,7 +181,7 @@ void TQuillstreamMainForm::ApplyLayout(TBrowserLayout layout) {
     inner->addWidget(fTree);
     inner->addWidget(fList);
     outer->addWidget(inner);
-    outer->addWidget(fBrowser);
+    outer->addWidget(fBrowserPane);
     outer->setStretchFactor(1, 1);
     break;
   }
@@ -380,6 +403,9 @@ void TQuillstreamMainForm::ShowSelectedNode() {
 }
 
 void TQuillstreamMainForm::ShowSelectedItem() {
+  if (fBrowser == nullptr) {
+    return; // the browser shows the selected item once it exists
+  }
   const TNewsItemPtr& item = fList->SelectedItem();
   if (item == nullptr) {
     fBrowser->setHtml(QString());

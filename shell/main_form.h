@@ -22,6 +22,7 @@
 class QLabel;
 class QProgressBar;
 class QSplitter;
+class QStackedWidget;
 class QSystemTrayIcon;
 class QTimer;
 class QWebEngineView;
@@ -79,16 +80,21 @@ public:
 
   TChannelTreePane* ChannelTree() const { return fTree; }
   TNewsListPane* NewsList() const { return fList; }
+  // BrowserPane holds the browser; the browser itself is created just after the window first
+  // shows (starting the web engine takes a noticeable time), so Browser is null until then.
+  QWidget* BrowserPane() const;
   QWebEngineView* Browser() const { return fBrowser; }
   QLabel* StatusPanel(int index) const;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
 private:
+  void CreateBrowser();
   void BuildStatusBar();
   void BuildTray();
   void RefreshTick();
@@ -107,7 +113,8 @@ private:
   TApplicationSession& fSession;
   TChannelTreePane* fTree;
   TNewsListPane* fList;
-  QWebEngineView* fBrowser;
+  QStackedWidget* fBrowserPane;
+  QWebEngineView* fBrowser = nullptr;
   QSplitter* fOuter = nullptr;
   QSplitter* fInner = nullptr;
   TBrowserLayout fLayout = TBrowserLayout::FullHeightTree;

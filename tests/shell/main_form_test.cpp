@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QSplitter>
 #include <QTest>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <condition_variable>
@@ -133,6 +134,10 @@ QApplication* MainFormTest::fApp = nullptr;
 
 TEST_F(MainFormTest, LaysOutThePanesInEachLayout) {
   TQuillstreamMainForm& window = Open();
+  // The browser comes into its pane once the window has shown.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Browser() != nullptr; }, 10000));
+  EXPECT_TRUE(window.Browser()->isVisible());
+  EXPECT_FALSE(window.Browser()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
   struct TCase {
     TBrowserLayout Layout;
     Qt::Orientation Outer;
@@ -140,8 +145,8 @@ TEST_F(MainFormTest, LaysOutThePanesInEachLayout) {
   };
   const TCase cases[] = {
       {TBrowserLayout::FullHeightTree, Qt::Horizontal, window.ChannelTree()},
-      {TBrowserLayout::FullWidthBrowser, Qt::Vertical, window.Browser()},
-      {TBrowserLayout::FullHeightBrowser, Qt::Horizontal, window.Browser()},
+      {TBrowserLayout::FullWidthBrowser, Qt::Vertical, window.BrowserPane()},
+      {TBrowserLayout::FullHeightBrowser, Qt::Horizontal, window.BrowserPane()},
   };
   for (const TCase& c : cases) {
     window.ApplyLayout(c.Layout);
