@@ -15,6 +15,7 @@
 #include "shell/single_instance.h"
 #include "shell/startup_wizard_dialog.h"
 #include "shell/stop_signals.h"
+#include "shell/template_image_folder.h"
 #include "shell/window_notifier.h"
 #include "storage/data_folder.h"
 
@@ -22,6 +23,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPalette>
 #include <QSplashScreen>
 
 #include <memory>
@@ -136,7 +138,14 @@ int RunDesktopProgram(const std::vector<std::string>& arguments) {
       QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     session = std::make_unique<TApplicationSession>(std::move(options), &notifier);
-    std::filesystem::create_directories(temporary / "Images");
+    if (!std::filesystem::is_directory(temporary / "Images") &&
+        !std::filesystem::create_directories(temporary / "Images")) {
+      throw Exception("Can't create temporary images folder.");
+    }
+    // Images drawn black on white take the window's colours (a dark theme gets dark ones).
+    const QPalette palette = QApplication::palette();
+    PrepareTemplateImages(ProgramDataFolder() / "Templates" / "Images", temporary / "Images",
+                          palette.color(QPalette::Base), palette.color(QPalette::Text));
   } catch (const std::filesystem::filesystem_error&) {
     ShowLoadingError("Can't create temporary images folder.");
     return 1;
