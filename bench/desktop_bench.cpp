@@ -65,8 +65,13 @@ void TimeStartup(const std::filesystem::path& folder, const test::TempDir& home)
     TApplicationSessionOptions options;
     options.DataFolder = folder;
     const auto start = TClock::now();
-    TApplicationSession session(std::move(options), &loop);
-    load = Ms(start);
+    {
+      TApplicationSession session(std::move(options), &loop);
+      load = Ms(start);
+    }
+    // The trees stay in the model's roots after the session; freeing them here keeps their
+    // freeing out of the next load measured.
+    BuildRoots();
   }
   home.Write("config/Tallowmere/Quillstream.ini",
              "[General]\nDatabase=" + folder.string() +
