@@ -179,7 +179,31 @@ void TApplicationSession::Tick() {
   if (fDayChange.Changed(ModelNow())) {
     RefreshDayViewsBelow(Roots().Views());
   }
-  fScheduler.CheckTick();
+  if (!fSuspended) {
+    fScheduler.CheckTick();
+  }
+}
+
+void TApplicationSession::StopUpdates() {
+  for (TNodeItem* node : Roots().WaitingQueue().Nodes()) {
+    node->UnqueueUpdate();
+  }
+  TUpdateScheduler::StopAll();
+}
+
+void TApplicationSession::Suspend() {
+  fSuspended = true;
+  StopUpdates();
+}
+
+void TApplicationSession::Resume() {
+  if (!fSuspended) {
+    return;
+  }
+  fSuspended = false;
+  if (!fOptions.ReadOnly) {
+    fScheduler.SpreadStartupChecks();
+  }
 }
 
 std::vector<TNodeItem*> TApplicationSession::Update(const std::vector<TNodeItem*>& nodes) {
@@ -274,10 +298,7 @@ void TApplicationSession::NameAfterFeed(TNodeItem& node) {
 
 void TApplicationSession::BeginShutdown() {
   Roots().SetShuttingDown(true);
-  for (TNodeItem* node : Roots().WaitingQueue().Nodes()) {
-    node->UnqueueUpdate();
-  }
-  TUpdateScheduler::StopAll();
+  StopUpdates();
   if (fFeedJobs != nullptr) {
     fFeedJobs->Shutdown();
   }

@@ -106,6 +106,14 @@ public:
   // check-at-start channels among them).
   std::vector<TNodeItem*> DueChannels();
 
+  // Suspend is the computer going to sleep: every waiting and running update stops, and the
+  // check timer's ticks queue nothing until Resume.
+  void Suspend();
+  // Resume is the computer awake again: the ticks check again, and the channels that came
+  // due meanwhile are spread over the next minutes instead of all starting at once.
+  void Resume();
+  bool Suspended() const { return fSuspended; }
+
   // OnUpdateFinished is told of every channel whose update ended (after its node file was
   // queued for saving).
   std::function<void(TNodeItem& node)> OnUpdateFinished;
@@ -131,6 +139,8 @@ private:
   void Status(const char* text);
   void Load();
   void NameAfterFeed(TNodeItem& node);
+  // StopUpdates takes the waiting channels off their queue and stops the running ones.
+  void StopUpdates();
 
   TApplicationSessionOptions fOptions;
   INotifier* fWindow;
@@ -145,6 +155,7 @@ private:
   TNodeSaver fSaver{8};
   std::set<TNodeItem*> fSaveAtEnd;
   bool fSaved = false;
+  bool fSuspended = false;
 };
 
 } // namespace qs

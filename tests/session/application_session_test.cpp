@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +107,46 @@ TEST_F(ApplicationSessionTest, TickUpdatesDueChannelsAndLeavesTheOthers) {
   session.Tick();
   RunUpdates();
   EXPECT_EQ(atStart.News().Count(), 0);
+}
+
+TEST_F(ApplicationSessionTest, SleepStopsUpdatesAndWakingSpreadsTheDueChannels) {
+  TApplicationSession& session = Open();
+  // The first feed answers slowly, so it still runs when the computer goes to sleep.
+  std::atomic<bool> answered{false};
+  fServer.Handle("/slow.xml", [&](const httplib::Request&, httplib::Response& response) {
+    for (int i = 0; i < 500 && !answered; ++i) {
+      std::this_thread::sleep_for(10ms);
+    }
+    response.set_content(kFeed, "application/rss+xml");
+  });
+  TNewsFeedSite& running = AddFeed("Running");
+  running.Url = fServer.Url("/slow.xml");
+  TNewsFeedSite& waiting = AddFeed("Waiting");
+  TConfiguration settings = session.Settings();
+  settings.SetConnectionsNumber(1);
+  session.ApplySettings(settings);
+  session.Tick();
+  ASSERT_TRUE(running.IsUpdating() || waiting.IsUpdating());
+
+  session.Suspend();
+  RunUpdates();
+  answered = true;
+  EXPECT_EQ(running.News().Count() + waiting.News().Count(), 0);
+  EXPECT_FALSE(running.IsWaiting() || waiting.IsWaiting());
+
+  // Asleep for three hours, the ticks queue nothing.
+  fClock.Advance(3.0 / 24);
+  session.Tick();
+  EXPECT_FALSE(session.Activity().Busy());
+
+  // Awake, what came due meanwhile waits one to six minutes.
+  session.Resume();
+  EXPECT_TRUE(session.DueChannels().empty());
+  fClock.Advance(6.5 / 24 / 60);
+  EXPECT_EQ(session.DueChannels().size(), 2u);
+  session.Tick();
+  RunUpdates();
+  EXPECT_EQ(waiting.News().Count(), 2);
 }
 
 TEST_F(ApplicationSessionTest, AutomaticCheckingOffQueuesNothing) {
