@@ -12,6 +12,7 @@
 #include "shell/channel_tree_pane.h"
 #include "shell/drop_dialog.h"
 #include "shell/news_list_pane.h"
+#include "shell/power_events.h"
 #include "shell/program_icon.h"
 
 #include <QCheckBox>
@@ -116,6 +117,10 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   connect(fCheckTimer, &QTimer::timeout, this, [this] { fSession.Tick(); });
   connect(fTrayTimer, &QTimer::timeout, this, &TQuillstreamMainForm::TrayTick);
   connect(fDayTimer, &QTimer::timeout, this, &TQuillstreamMainForm::DayTick);
+  // While the computer sleeps no update runs; on waking, what came due is spread out.
+  auto* power = new TPowerEvents(this);
+  connect(power, &TPowerEvents::Sleeping, this, [this] { fSession.Suspend(); });
+  connect(power, &TPowerEvents::Waking, this, [this] { fSession.Resume(); });
   fRefreshTimer->start(250);
   fTrayTimer->start(150);
   fDayTimer->start(30000);
