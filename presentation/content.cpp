@@ -49,13 +49,17 @@ std::string StyleSheetLoadError(const fs::path& file, const TXmlParseError& erro
                 error.SourceText.c_str());
 }
 
-// TTransformRun carries one transformation: the content document copy that each sheet
-// replaces in turn, and the chain of sheets being prepared (a sheet that names itself,
-// directly or through others, would otherwise recurse without end).
+// TTransformRun carries one transformation: the content document that each pre-transformation
+// replaces in turn (the content's own document until the first one), and the chain of sheets
+// being prepared (a sheet that names itself, directly or through others, would otherwise
+// recurse without end). Sheets come compiled from the environment's cache, or from a cache of
+// this run alone.
 class TContent::TTransformRun {
 public:
-  TTransformRun(const TContentEnvironment& environment, TXmlDocument document)
-      : fEnvironment(environment), fDocument(std::move(document)) {
+  TTransformRun(const TContentEnvironment& environment, const TXmlDocument& document)
+      : fEnvironment(environment), fSource(&document),
+        fCache(environment.SheetCache ? environment.SheetCache
+                                      : std::make_shared<TStyleSheetCache>()) {
     fStylesFolder = environment.StylesFolder.empty() ? ProgramDataFolder() / "Templates" / "Styles"
                                                      : environment.StylesFolder;
   }
@@ -63,13 +67,14 @@ public:
   // Render prepares the main sheet and returns its output. Raises Exception on a failure
   // that ends the transformation.
   std::string Render(const fs::path& styleSheet) {
-    TXmlDocument sheet;
-    if (!LoadSheet(styleSheet, sheet)) {
-      throw Exception(StyleSheetLoadError(styleSheet, sheet.ParseError()));
+    TXmlParseError loadError;
+    const auto sheet = fCache->Get(styleSheet, Options(styleSheet), loadError);
+    if (!sheet) {
+      throw Exception(StyleSheetLoadError(styleSheet, loadError));
     }
     fChain.push_back(Identity(styleSheet));
-    RunPreTransformations(sheet);
-    return Compile(sheet, styleSheet).TransformToText(fDocument, fEnvironment.Parameters);
+    RunPreTransformations(*sheet);
+    return sheet->Compiled.TransformToText(*fSource, fEnvironment.Parameters);
   }
 
 private:
@@ -79,16 +84,12 @@ private:
     return error ? file.lexically_normal() : canonical;
   }
 
-  static bool LoadSheet(const fs::path& file, TXmlDocument& sheet) {
-    return sheet.Load(ReadFileText(file), {.BaseUrl = file.string()});
-  }
-
-  TXslStylesheet Compile(const TXmlDocument& sheet, const fs::path& file) const {
+  TXslOptions Options(const fs::path& file) const {
     // Imports and document() may read the templates (styles, images) and the sheet's own
     // folder, nothing else.
     TXslOptions options;
     options.ReadableFolders = {fStylesFolder.parent_path(), file.parent_path()};
-    return TXslStylesheet::Compile(sheet, std::move(options));
+    return options;
   }
 
   void ReportError(const std::string& message) const {
@@ -100,21 +101,18 @@ private:
   // RunPreTransformations applies, depth first and in document order, the sheets named by
   // the qs:applyxslt children of the sheet's root; a sheet that does not load is reported
   // and ends this level.
-  void RunPreTransformations(const TXmlDocument& sheet) {
-    for (const TXmlNode& child : sheet.DocumentElement().Children()) {
-      if (child.Type() != TXmlNodeType::Element || child.LocalName() != "applyxslt" ||
-          child.NamespaceUri() != kContentNamespace || !child.AttributeNode("href")) {
-        continue;
-      }
+  void RunPreTransformations(const TStyleSheetCache::TSheet& sheet) {
+    for (const std::string& href : sheet.PreTransformations) {
       // The name is appended to the folder as written: an absolute href does not leave it.
-      const fs::path file = fStylesFolder.string() + "/" + child.Attribute("href");
+      const fs::path file = fStylesFolder.string() + "/" + href;
       std::error_code error;
       if (!fs::is_regular_file(file, error)) {
         continue;
       }
-      TXmlDocument preSheet;
-      if (!LoadSheet(file, preSheet)) {
-        ReportError(StyleSheetLoadError(file, preSheet.ParseError()));
+      TXmlParseError loadError;
+      const auto preSheet = fCache->Get(file, Options(file), loadError);
+      if (!preSheet) {
+        ReportError(StyleSheetLoadError(file, loadError));
         return;
       }
       const fs::path identity = Identity(file);
@@ -124,17 +122,35 @@ private:
         continue;
       }
       fChain.push_back(identity);
-      RunPreTransformations(preSheet);
+      RunPreTransformations(*preSheet);
       fChain.pop_back();
-      fDocument = Compile(preSheet, file).TransformToDocument(fDocument, fEnvironment.Parameters);
+      fReplaced = preSheet->Compiled.TransformToDocument(*fSource, fEnvironment.Parameters);
+      fSource = &fReplaced;
     }
   }
 
   const TContentEnvironment& fEnvironment;
-  TXmlDocument fDocument;
+  const TXmlDocument* fSource;
+  TXmlDocument fReplaced;
+  std::shared_ptr<TStyleSheetCache> fCache;
   fs::path fStylesFolder;
   std::vector<fs::path> fChain;
 };
+
+std::optional<std::string> TContent::RenderPage(const fs::path& styleSheet) const {
+  std::error_code missing;
+  if (fKind != TContentKind::Document || styleSheet.empty() ||
+      !fs::is_regular_file(styleSheet, missing)) {
+    return std::nullopt;
+  }
+  try {
+    TTransformRun run(fEnvironment, fDocument);
+    return run.Render(styleSheet);
+  } catch (const std::exception& error) {
+    // The message may quote the sheet's own text; it is escaped so that the page shows it.
+    return "<p>" + TextToHtml(error.what(), false) + "</p>";
+  }
+}
 
 bool TContent::Transform(const fs::path& styleSheet, const fs::path& outputFile) {
   std::error_code missing;
@@ -144,11 +160,7 @@ bool TContent::Transform(const fs::path& styleSheet, const fs::path& outputFile)
   }
   std::string message;
   try {
-    TXmlDocument copy;
-    if (!copy.Load(fDocument.Xml())) {
-      throw Exception("The content document cannot be read: " + copy.ParseError().Reason);
-    }
-    TTransformRun run(fEnvironment, std::move(copy));
+    TTransformRun run(fEnvironment, fDocument);
     std::string output = run.Render(styleSheet);
     if (outputFile.empty()) {
       SetHtml(std::move(output));

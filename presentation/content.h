@@ -20,13 +20,16 @@
 #include "foundation/xml/xml_document.h"
 #include "foundation/xml/xml_stylesheet.h"
 #include "model/item_attachments.h"
+#include "presentation/style_sheet_cache.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qs {
 
@@ -59,6 +62,9 @@ struct TContentEnvironment {
   // Parameters are given to every sheet of a transformation, the pre-transformations
   // included (the folders, colours and now-playing values of the rendering layer).
   TXslParameters Parameters;
+  // SheetCache keeps the compiled sheets between transformations (null: each transformation
+  // compiles its sheets anew).
+  std::shared_ptr<TStyleSheetCache> SheetCache;
   // ShowError shows a message box with caption and text; it must not wait for the user
   // on the calling thread. Without it, messages are only put into the page.
   std::function<void(const std::string& caption, const std::string& message)> ShowError;
@@ -69,6 +75,8 @@ public:
   explicit TContent(TContentEnvironment environment = {});
 
   const TContentEnvironment& Environment() const { return fEnvironment; }
+  // SetEnvironment takes new surroundings (new colours after a theme change).
+  void SetEnvironment(TContentEnvironment environment) { fEnvironment = std::move(environment); }
   TContentKind Kind() const { return fKind; }
 
   // Title is shown as the browser's caption.
@@ -117,6 +125,11 @@ public:
   // where the result would have gone; it never raises. True when the sheet ran.
   bool Transform(const std::filesystem::path& styleSheet,
                  const std::filesystem::path& outputFile = {});
+  // RenderPage is the page of the content document through the sheet, the content left as it
+  // is: nullopt when nothing is rendered (not kind 4, no sheet file); a failure gives its
+  // message as HTML "<p>...</p>" (sheets that fail to load inside the chain are also shown
+  // through ShowError).
+  std::optional<std::string> RenderPage(const std::filesystem::path& styleSheet) const;
 
 private:
   class TTransformRun;
