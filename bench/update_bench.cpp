@@ -18,6 +18,7 @@
 // rewritten file whose fsyncs are not counted), and the connections the server accepted.
 //
 //   bench_update [FEEDS] [ITEMS]           (defaults 1000 and 50)
+//   bench_update --session-only [FEEDS] [ITEMS]   only the running session's rounds
 //   bench_update --serve [FEEDS] [ITEMS]   only serve the feeds, for runs by hand
 #include "bench/feed_server.h"
 #include "model/message_loop.h"
@@ -217,9 +218,11 @@ void Print(const char* client, const char* round, const TRun& run) {
 } // namespace
 
 int main(int argc, char** argv) {
-  // --serve only serves the feeds (for runs by hand) until the program is ended.
+  // --serve only serves the feeds (for runs by hand) until the program is ended;
+  // --session-only runs only the running session's rounds (for profiling them).
   const bool serveOnly = argc > 1 && std::string_view(argv[1]) == "--serve";
-  const int first = serveOnly ? 2 : 1;
+  const bool sessionOnly = argc > 1 && std::string_view(argv[1]) == "--session-only";
+  const int first = serveOnly || sessionOnly ? 2 : 1;
   const int feeds = argc > first ? std::atoi(argv[first]) : 1000;
   const int items = argc > first + 1 ? std::atoi(argv[first + 1]) : 50;
 
@@ -271,13 +274,15 @@ int main(int argc, char** argv) {
     add.insert(add.end(), urls.begin(), urls.end());
     Run(add, qsEnv, work / "qs-add.log");
   }
-  const std::vector<std::string> update = {QS_CLI_PATH, "--data",        cliData.string(),
-                                           "update",    "--connections", "4"};
-  Print("cli", "cold", childRound(update, qsEnv, work / "qs-cold.log", cliData));
-  Print("cli", "304", childRound(update, qsEnv, work / "qs-warm.log", cliData));
-  changeTenth(true);
-  Print("cli", "10%", childRound(update, qsEnv, work / "qs-tenth.log", cliData));
-  changeTenth(false);
+  if (!sessionOnly) {
+    const std::vector<std::string> update = {QS_CLI_PATH, "--data",        cliData.string(),
+                                             "update",    "--connections", "4"};
+    Print("cli", "cold", childRound(update, qsEnv, work / "qs-cold.log", cliData));
+    Print("cli", "304", childRound(update, qsEnv, work / "qs-warm.log", cliData));
+    changeTenth(true);
+    Print("cli", "10%", childRound(update, qsEnv, work / "qs-tenth.log", cliData));
+    changeTenth(false);
+  }
 
   // The same rounds on one session that stays loaded between them.
   TRun sessionCold, sessionWarm, sessionTenth;
@@ -295,9 +300,10 @@ int main(int argc, char** argv) {
   }
 
   // newsboat with the same feeds, server and concurrency.
-  if (system("command -v newsboat >/dev/null 2>&1") != 0) {
+  const bool newsboatInstalled = system("command -v newsboat >/dev/null 2>&1") == 0;
+  if (!newsboatInstalled) {
     std::printf("newsboat is not installed: no rounds beside it\n");
-  } else {
+  } else if (!sessionOnly) {
     {
       std::ofstream config(work / "newsboat-config");
       config << "reload-threads 4\n";
