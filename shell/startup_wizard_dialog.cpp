@@ -41,11 +41,15 @@ TStartupWizardDialog::TStartupWizardDialog(TStartupWizard& wizard, QWidget* pare
            QMessageBox::Yes;
   };
 
-  addPage(TextPage(tr("Welcome"),
+  connect(this, &QWizard::currentIdChanged, this, &TStartupWizardDialog::Follow);
+
+  setPage(static_cast<int>(TStartupPage::Welcome),
+          TextPage(tr("Welcome"),
                    tr("Quillstream gathers the news of the feeds, newsgroups and web pages you "
                       "subscribe to and shows them in one place. This wizard sets up the "
                       "program for its first start.")));
-  addPage(TextPage(tr("Introduction"),
+  setPage(static_cast<int>(TStartupPage::Introduction),
+          TextPage(tr("Introduction"),
                    tr("The main window has three panes: the channel tree on the left holds "
                       "your channels and folders, the news list shows the news of the "
                       "selected channel, and the browser shows the selected news item.")));
@@ -76,7 +80,7 @@ TStartupWizardDialog::TStartupWizardDialog(TStartupWizard& wizard, QWidget* pare
   layoutBox->addWidget(ticker);
   layoutBox->addWidget(agent);
   layoutBox->addStretch();
-  addPage(layoutPage);
+  setPage(static_cast<int>(TStartupPage::Layout), layoutPage);
 
   auto* locationPage = new QWizardPage;
   locationPage->setTitle(tr("User database location"));
@@ -101,13 +105,32 @@ TStartupWizardDialog::TStartupWizardDialog(TStartupWizard& wizard, QWidget* pare
   locationBox->addWidget(explain);
   locationBox->addLayout(row);
   locationBox->addStretch();
-  addPage(locationPage);
+  setPage(static_cast<int>(TStartupPage::Location), locationPage);
 
-  addPage(TextPage(tr("Thank you"),
+  setPage(static_cast<int>(TStartupPage::ThankYou),
+          TextPage(tr("Thank you"),
                    tr("Quillstream is ready. Press Finish to start the program with a few "
                       "channels to begin with; add your own from the File menu, or hand "
                       "the program a feed address from your web browser.")));
   resize(620, 440);
+}
+
+int TStartupWizardDialog::nextId() const {
+  if (fWizard.IsLastPage()) {
+    return -1;
+  }
+  TStartupWizard ahead = fWizard;
+  ahead.Next();
+  return static_cast<int>(ahead.Page());
+}
+
+void TStartupWizardDialog::Follow(int page) {
+  while (static_cast<int>(fWizard.Page()) < page && !fWizard.IsLastPage()) {
+    fWizard.Next();
+  }
+  while (static_cast<int>(fWizard.Page()) > page && fWizard.CanGoBack()) {
+    fWizard.Back();
+  }
 }
 
 void TStartupWizardDialog::ChooseFolder(const QString& folder) {

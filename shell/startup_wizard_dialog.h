@@ -23,8 +23,13 @@ public:
   // Ask answers the switch question (tests replace it).
   std::function<bool(const QString& text)> AskSwitch;
 
+  // nextId is the page the wizard's logic goes to from the shown one.
+  int nextId() const override;
+
 private:
   void accept() override;
+  // Follow keeps the wizard's logic on the page the dialog shows.
+  void Follow(int page);
 
   TStartupWizard& fWizard;
   QLineEdit* fFolder;

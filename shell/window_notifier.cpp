@@ -5,6 +5,24 @@
 #include <QThread>
 
 namespace qs {
+namespace {
+
+// IsQueuedFromThreads: one of the messages queued when sent from another thread.
+bool IsQueuedFromThreads(TMessageId id) {
+  switch (id) {
+  case msg::kNodeStateChanged:
+  case msg::kNodeRepaint:
+  case msg::kNewsAdded:
+  case msg::kNewsChanged:
+  case msg::kNewsRemoved:
+  case msg::kNewsAddedOrChanged:
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
 
 TWindowNotifier::TWindowNotifier(QObject* context) : fContext(context) {}
 
@@ -29,20 +47,6 @@ TMessageParam TWindowNotifier::Send(TMessageId id, TMessageParam wParam, TMessag
 void TWindowNotifier::Post(TMessageId id, TMessageParam wParam, TMessageParam lParam) {
   QMetaObject::invokeMethod(
       fContext, [this, id, wParam, lParam] { Deliver(id, wParam, lParam); }, Qt::QueuedConnection);
-}
-
-bool TWindowNotifier::IsQueuedFromThreads(TMessageId id) {
-  switch (id) {
-  case msg::kNodeStateChanged:
-  case msg::kNodeRepaint:
-  case msg::kNewsAdded:
-  case msg::kNewsChanged:
-  case msg::kNewsRemoved:
-  case msg::kNewsAddedOrChanged:
-    return true;
-  default:
-    return false;
-  }
 }
 
 TMessageParam TWindowNotifier::Deliver(TMessageId id, TMessageParam wParam, TMessageParam lParam) {

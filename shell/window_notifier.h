@@ -32,9 +32,6 @@ public:
   TMessageParam Send(TMessageId id, TMessageParam wParam, TMessageParam lParam) override;
   void Post(TMessageId id, TMessageParam wParam, TMessageParam lParam) override;
 
-  // IsQueuedFromThreads: one of the messages queued when sent from another thread.
-  static bool IsQueuedFromThreads(TMessageId id);
-
 private:
   TMessageParam Deliver(TMessageId id, TMessageParam wParam, TMessageParam lParam);
 

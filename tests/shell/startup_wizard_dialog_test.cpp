@@ -53,5 +53,25 @@ TEST_F(StartupWizardDialogTest, FolderWithADatabaseAsksWhetherToSwitch) {
       << "nothing is touched before Finish";
 }
 
+TEST_F(StartupWizardDialogTest, TheDialogWalksThePagesOfTheWizardsLogic) {
+  TStartupWizard wizard("/proposed/");
+  TStartupWizardDialog dialog(wizard);
+  dialog.show();
+  std::vector<TStartupPage> seen = {wizard.Page()};
+  while (!wizard.IsLastPage()) {
+    const TStartupPage before = wizard.Page();
+    dialog.next();
+    ASSERT_NE(wizard.Page(), before) << "the dialog went nowhere";
+    EXPECT_EQ(dialog.currentId(), static_cast<int>(wizard.Page()));
+    seen.push_back(wizard.Page());
+  }
+  EXPECT_EQ(seen, (std::vector<TStartupPage>{TStartupPage::Welcome, TStartupPage::Introduction,
+                                             TStartupPage::Layout, TStartupPage::Location,
+                                             TStartupPage::ThankYou}));
+  EXPECT_EQ(dialog.nextId(), -1);
+  dialog.back();
+  EXPECT_EQ(wizard.Page(), TStartupPage::Location);
+}
+
 } // namespace
 } // namespace qs
