@@ -1,42 +1,100 @@
-// shell/channel_tree_pane.h: TChannelTreePane, the channel tree as a plain tree of the
-// Channels root: every folder and channel by name with its unread count.
+// shell/channel_tree_pane.h: TChannelTreePane, the channel tree: the tab strip ("Channel
+// Tree", "Channel List", "Smart Folders"), the root selector and the tree view of the rows
+// the tab and root give. Tree rows can be dragged onto folders of their own root; news rows
+// dragged from the list are copied into the channel they are dropped on.
 #pragma once
 
-#include <QTreeWidget>
+#include "forms/channel_tree_rows.h"
+#include "model/news_item.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QTabBar;
+class QTreeView;
 
 namespace qs {
 
+class INewsFilter;
+class TChannelTreeModel;
+class TConfiguration;
 class TFolder;
 class TNodeItem;
+class TSettingsStore;
 
-class TChannelTreePane : public QTreeWidget {
+class TChannelTreePane : public QWidget {
   Q_OBJECT
 
 public:
   explicit TChannelTreePane(QWidget* parent = nullptr);
 
-  // Rebuild fills the pane from root again, keeping the selected node when it is still there.
-  void Rebuild(TFolder& root);
-  // RefreshCounts rewrites every row's name and unread count.
+  // ApplySettings takes the hidden roots and folder order; the tree is rebuilt.
+  void ApplySettings(const TConfiguration& settings);
+  // LoadState and SaveState keep the tab and the two root choices.
+  void LoadState(const TSettingsStore& store);
+  void SaveState(TSettingsStore& store) const;
+
+  // Rebuild fills the tree again, keeping the selected node when it is still shown.
+  void Rebuild();
+  // NodeChanged notes a node whose counts or state changed; RefreshCounts repaints the
+  // noted rows (on a filtered tree, rows may appear or go: it is built again).
+  void NodeChanged(const TNodeItem* node);
   void RefreshCounts();
 
+  TTreeTab Tab() const { return fOptions.Tab; }
+  void SetTab(TTreeTab tab);
+  // SetRoot chooses a folder in the root selector (null: " ( all ) ").
+  void SetRoot(TFolder* root);
+
   TNodeItem* SelectedNode() const;
-  void Select(const TNodeItem* node);
+  // Criterion is the view criterion of the selected row (its enclosing smart folder).
+  const INewsFilter* Criterion() const;
+  // Select focuses the first row of the node; false when it has none.
+  bool Select(const TNodeItem* node);
   // SelectedFolder is the folder new channels go to: the selected folder, the selected
-  // node's folder, or the root.
+  // node's folder, or the channels root.
   TFolder& SelectedFolder() const;
+
+  // StepToUnreadChannel walks the rows circularly from the selected one and selects the
+  // first container with unread news under its row's criterion; false after a full turn.
+  bool StepToUnreadChannel(bool forward);
+
+  QTreeView* View() const { return fView; }
+  TChannelTreeModel* Model() const { return fModel; }
+  QTabBar* Tabs() const { return fTabs; }
+  QComboBox* RootSelector() const { return fRootSelector; }
+
+  // DraggedNews gives the news rows being dragged from the list; SaveTree writes a root's
+  // database file after nodes moved.
+  std::function<std::vector<TNewsItemPtr>()> DraggedNews;
+  std::function<void(TFolder& root)> SaveTree;
+
+  // CanDropNodes and DropNodes are the rules and the move of tree rows dropped on a node.
+  static bool CanDropNodes(const std::vector<TNodeItem*>& nodes, TNodeItem& target);
+  void DropNodes(std::vector<TNodeItem*> nodes, TNodeItem& target);
+  // DropNews copies news items into the target channel; false when it takes none of them.
+  bool DropNews(const std::vector<TNewsItemPtr>& items, TNodeItem& target);
 
 signals:
   void NodeSelected(qs::TNodeItem* node);
 
 private:
-  void AddChildren(QTreeWidgetItem* parent, TFolder& folder);
-  static void ShowNode(QTreeWidgetItem& row);
+  friend class TChannelTreeView;
+  void FillRootSelector();
+  void ApplyExpansion(const QModelIndex& parent);
+  std::vector<TNodeItem*> SelectedNodes() const;
 
-  TFolder* fRoot = nullptr;
+  TChannelTreeModel* fModel;
+  QTabBar* fTabs;
+  QComboBox* fRootSelector;
+  QTreeView* fView;
+  TTreeOptions fOptions;
+  TGuid fTreeRoot;  // the choice for the tree and list tabs
+  TGuid fSmartRoot; // the choice for the smart folders tab
+  bool fRebuilding = false;
 };
-
-// NodeOf is the node a row of the pane stands for.
-TNodeItem* NodeOf(const QTreeWidgetItem* row);
 
 } // namespace qs

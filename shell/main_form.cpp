@@ -9,6 +9,7 @@
 #include "model/node_item.h"
 #include "session/application_session.h"
 #include "session/feed_subscriptions.h"
+#include "storage/database.h"
 #include "shell/channel_tree_pane.h"
 #include "shell/drop_dialog.h"
 #include "shell/news_list_pane.h"
@@ -103,9 +104,22 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
                                          : TBrowserLayout::FullHeightTree);
   BuildStatusBar();
   BuildTray();
-  fTree->Rebuild(Roots().Channels());
 
   const TSettingsStore store = ProgramSettingsStore();
+  fList->ApplySettings(fSession.Settings());
+  fList->LoadState(store);
+  fTree->ApplySettings(fSession.Settings());
+  fTree->LoadState(store);
+  fTree->DraggedNews = [this] { return fList->SelectedItems(); };
+  fTree->SaveTree = [this](TFolder& root) {
+    fSession.WaitForSaves();
+    fSession.Database().SaveDatabase(root, fSession.Database().DatabaseFileOf(root), false, false);
+  };
+  connect(fList, &TNewsListPane::UnreadNotFound, this, [this] { StepToUnread(true); });
+  connect(fList, &TNewsListPane::ItemMarkedRead, this, [this] {
+    NodeChanged(fList->ShownNode());
+    fMarks.Mark(TRefreshMark::ListRepaint);
+  });
   const TWindowPlacement placement = store.RestoreWindow("MainForm", 1100, 720, 60, 40);
   setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
   if (placement.Maximized) {
@@ -266,6 +280,7 @@ TMessageParam TQuillstreamMainForm::Handle(TMessageId id, TMessageParam wParam,
     if (FromParam<TNodeItem>(wParam) == fTree->SelectedNode()) {
       fMarks.Mark(TRefreshMark::Actions);
     }
+    fTree->NodeChanged(FromParam<TNodeItem>(wParam));
     fMarks.Mark(TRefreshMark::TreeCounts);
     break;
   case msg::kUpdateFinished:
@@ -296,7 +311,7 @@ TMessageParam TQuillstreamMainForm::Handle(TMessageId id, TMessageParam wParam,
     }
     break;
   case msg::kRebuildTree:
-    fTree->Rebuild(Roots().Channels());
+    fTree->Rebuild();
     break;
   case msg::kShowYourself:
     RestoreFromTray();
@@ -325,6 +340,7 @@ TMessageParam TQuillstreamMainForm::Handle(TMessageId id, TMessageParam wParam,
 }
 
 void TQuillstreamMainForm::NodeChanged(TNodeItem* node) {
+  fTree->NodeChanged(node);
   fMarks.Mark(TRefreshMark::TreeCounts);
   fMarks.Mark(TRefreshMark::Caption);
   if (node != nullptr && fList->ShownNode() != nullptr && ShowsNode(fList->ShownNode(), node)) {
@@ -341,8 +357,10 @@ void TQuillstreamMainForm::RefreshTick() {
   }
   const bool resort = fMarks.Take(TRefreshMark::ListResort);
   const bool repaint = fMarks.Take(TRefreshMark::ListRepaint);
-  if (resort || repaint) {
-    fList->Show(fList->ShownNode());
+  if (resort) {
+    fList->Refill(); // news came or went: the rows follow, the focused item stays
+  } else if (repaint) {
+    fList->Repaint();
   }
   fMarks.Take(TRefreshMark::Caption);
   fMarks.Take(TRefreshMark::Actions);
@@ -402,9 +420,20 @@ void TQuillstreamMainForm::ShowStatus(const QString& text) {
 }
 
 void TQuillstreamMainForm::ShowSelectedNode() {
-  fList->Show(fTree->SelectedNode());
+  fList->Show(fTree->SelectedNode(), fTree->Criterion());
   ShowSelectedItem();
   RefreshStatusPanels();
+}
+
+void TQuillstreamMainForm::StepToUnread(bool forward) {
+  if (fList->StepToUnread(forward)) {
+    return;
+  }
+  // The tree walk selects the next channel with unread news, which fills its list.
+  if (fTree->StepToUnreadChannel(forward) && fList->StepToUnread(forward, true)) {
+    return;
+  }
+  Tell(tr("Message"), tr("No unread news found."));
 }
 
 void TQuillstreamMainForm::ShowSelectedItem() {
@@ -455,7 +484,7 @@ void TQuillstreamMainForm::Subscribe(const std::vector<std::string>& addresses,
     }
   }
   if (!channels.empty()) {
-    fTree->Rebuild(Roots().Channels());
+    fTree->Rebuild();
     fTree->Select(channels.back());
     fSession.Update(channels);
     ShowStatus(tr("Subscribed to %n channel(s)", nullptr, static_cast<int>(channels.size())));
@@ -581,6 +610,8 @@ void TQuillstreamMainForm::FinishClose() {
   TSettingsStore store = ProgramSettingsStore();
   store.SaveWindow("MainForm", {geometry().x(), geometry().y(), geometry().width(),
                                 geometry().height(), isMaximized()});
+  fTree->SaveState(store);
+  fList->SaveState(store);
   store.Save();
   fRefreshTimer->stop();
   fCheckTimer->stop();

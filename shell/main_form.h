@@ -78,6 +78,10 @@ public:
   // Tell shows a problem to the user (caption, text); tests replace it.
   std::function<void(const QString& caption, const QString& text)> Tell;
 
+  // StepToUnread focuses the next (or previous) unread item: in the list, else in the next
+  // channel with unread news; after a full turn of the tree it says none was found.
+  void StepToUnread(bool forward);
+
   TChannelTreePane* ChannelTree() const { return fTree; }
   TNewsListPane* NewsList() const { return fList; }
   // BrowserPane holds the browser; the browser itself is created just after the window first

@@ -1,11 +1,25 @@
-// shell/news_list_pane.cpp: the rows of the news list.
+// shell/news_list_pane.cpp: the quick filter bar, the list view, its columns and the
+// mark-as-read delay.
 #include "shell/news_list_pane.h"
 
-#include "foundation/text/list_format.h"
-#include "model/news_list.h"
+#include "model/folder.h"
+#include "model/model_roots.h"
+#include "model/news_container.h"
 #include "model/node_item.h"
+#include "settings/configuration.h"
+#include "settings/settings_store.h"
+#include "shell/news_list_model.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <unordered_set>
@@ -13,77 +27,470 @@
 namespace qs {
 namespace {
 
-TDateTime ShownDate(const TNewsItem& item) {
-  return item.Created != 0 ? item.Created : item.Received;
+// The colour of a quick filter control while it restricts the list.
+const QColor kRestrictingColour(0xFF, 0x80, 0x80);
+
+void Tint(QWidget* control, bool restricting) {
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::Base, restricting ? kRestrictingColour
+                                               : QApplication::palette().color(QPalette::Base));
+  palette.setColor(QPalette::Button, restricting ? kRestrictingColour
+                                                 : QApplication::palette().color(QPalette::Button));
+  control->setPalette(palette);
+}
+
+// IsShownNews: the node's list shows the item's news at all (not deleted or hidden, unless
+// deleted items are shown).
+bool IsShownNews(const TNewsItem& item, bool showDeleted) {
+  return showDeleted ? !item.IsSyncMarked() : item.IsVisible();
 }
 
 } // namespace
 
-TNewsListPane::TNewsListPane(QWidget* parent) : QTreeWidget(parent) {
+TNewsListPane::TNewsListPane(QWidget* parent)
+    : QWidget(parent), fModel(new TNewsListModel(this)), fView(new QTreeView),
+      fKeyword(new QComboBox), fStatus(new QComboBox), fAge(new QComboBox),
+      fTimer(new QTimer(this)) {
   setObjectName("NewsList");
-  setRootIsDecorated(false);
-  setUniformRowHeights(true);
-  setHeaderLabels({tr("Headline"), tr("Date"), tr("Author")});
-  header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-  header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-  header()->setStretchLastSection(false);
-  connect(this, &QTreeWidget::currentItemChanged, this, [this] { emit ItemSelected(); });
+  Clock = [] {
+    static QElapsedTimer clock = [] {
+      QElapsedTimer started;
+      started.start();
+      return started;
+    }();
+    return static_cast<int64_t>(clock.elapsed());
+  };
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  BuildFilterBar();
+  layout->addWidget(fView);
+
+  fView->setObjectName("NewsListView");
+  fView->setModel(fModel);
+  fView->setUniformRowHeights(true);
+  fView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  fView->setAllColumnsShowFocus(true);
+  fView->setSortingEnabled(true);
+  fView->setDragEnabled(true);
+  fView->setDragDropMode(QAbstractItemView::DragOnly);
+  fView->installEventFilter(this);
+  fView->header()->setSectionsMovable(true);
+  fView->header()->setFirstSectionMovable(true);
+  fView->header()->setStretchLastSection(false);
+  fView->setTreePosition(static_cast<int>(TNewsSection::Headline));
+  ApplyHeader(DefaultNewsHeader());
+
+  connect(fView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { FocusChanged(); });
+  connect(fView->header(), &QHeaderView::sortIndicatorChanged, this, [this] { HeaderChanged(); });
+  connect(fView->header(), &QHeaderView::sectionMoved, this, [this] { HeaderChanged(); });
+  connect(fView->header(), &QHeaderView::sectionResized, this, [this] { HeaderChanged(); });
+  connect(fView, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+    if (TNewsRow* row = fModel->RowOf(index)) {
+      row->Expanded = true;
+    }
+  });
+  connect(fView, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+    if (TNewsRow* row = fModel->RowOf(index)) {
+      row->Expanded = false;
+    }
+  });
+  fTimer->setSingleShot(true);
+  connect(fTimer, &QTimer::timeout, this, &TNewsListPane::PollMarkAsRead);
 }
 
-void TNewsListPane::Show(TNodeItem* node) {
-  const TNewsItemPtr selected = SelectedItem();
+TNewsListPane::~TNewsListPane() = default;
+
+void TNewsListPane::BuildFilterBar() {
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(2, 2, 2, 0);
+  fKeyword->setObjectName("QuickFilterKeyword");
+  fKeyword->setEditable(true);
+  fKeyword->setInsertPolicy(QComboBox::NoInsert);
+  fKeyword->lineEdit()->setPlaceholderText(QString::fromUtf8(kNoFilterText));
+  fKeyword->setMinimumWidth(160);
+  fStatus->setObjectName("QuickFilterStatus");
+  fStatus->addItems({tr("All status"), tr("Unread"), tr("Read"), tr("Unflagged"), tr("Flagged")});
+  fAge->setObjectName("QuickFilterAge");
+  fAge->addItems({tr("All dates"), tr("Today"), tr("2 Days"), tr("Week"), tr("Month")});
+  bar->addWidget(fKeyword, 1);
+  bar->addWidget(fStatus);
+  bar->addWidget(fAge);
+  static_cast<QVBoxLayout*>(layout())->addLayout(bar);
+
+  connect(fKeyword->lineEdit(), &QLineEdit::returnPressed, this, [this] { KeywordEntered(); });
+  connect(fKeyword, &QComboBox::activated, this, [this] { KeywordEntered(); });
+  connect(fStatus, &QComboBox::currentIndexChanged, this, [this](int index) {
+    fFilter.Status = index;
+    PaintFilterControls();
+    Refill();
+  });
+  connect(fAge, &QComboBox::currentIndexChanged, this, [this](int index) {
+    fFilter.Age = index;
+    PaintFilterControls();
+    Refill();
+  });
+}
+
+void TNewsListPane::KeywordEntered() {
+  const QString text = fKeyword->currentText();
+  fFilter.SetKeyword(text.toStdString());
+  if (!fFilter.Keyword().empty()) {
+    PushKeywordHistory(fKeywordHistory, fFilter.Keyword());
+    const QSignalBlocker quiet(fKeyword);
+    fKeyword->clear();
+    for (const std::string& entry : fKeywordHistory) {
+      fKeyword->addItem(QString::fromStdString(entry));
+    }
+    fKeyword->setCurrentIndex(0);
+    fKeyword->lineEdit()->selectAll();
+  }
+  PaintFilterControls();
+  Refill();
+}
+
+void TNewsListPane::SetQuickFilter(const QString& keyword, int status, int age) {
+  {
+    const QSignalBlocker quietStatus(fStatus);
+    const QSignalBlocker quietAge(fAge);
+    fStatus->setCurrentIndex(status);
+    fAge->setCurrentIndex(age);
+    fKeyword->setEditText(keyword);
+  }
+  fFilter.Status = status;
+  fFilter.Age = age;
+  KeywordEntered();
+}
+
+void TNewsListPane::PaintFilterControls() {
+  Tint(fKeyword, !fFilter.Keyword().empty());
+  Tint(fStatus, fFilter.Status != 0);
+  Tint(fAge, fFilter.Age != 0);
+}
+
+void TNewsListPane::ApplySettings(const TConfiguration& settings) {
+  fRowOptions = {settings.GroupArticles(), settings.GroupSimilarArticles(),
+                 settings.AutoExpandThreads()};
+  fMarkAsRead.SetDelaySeconds(settings.MarkAsReadDelay());
+  fCatchUpWhenLeave = settings.CatchUpWhenLeave();
+  fMarkAsReadUrl = settings.MarkAsReadURL();
+  fRetainLastFocused = settings.NewsRetainLastFocused();
+  fView->setAlternatingRowColors(settings.StripedNews());
+}
+
+void TNewsListPane::LoadState(const TSettingsStore& store) {
+  fColumns.Load(store);
+  fKeywordHistory = store.ReadList("View\\KeywordFilter");
+  fKeywordHistory.resize(std::min<size_t>(fKeywordHistory.size(), 20));
+  {
+    const QSignalBlocker quietKeyword(fKeyword);
+    for (const std::string& entry : fKeywordHistory) {
+      fKeyword->addItem(QString::fromStdString(entry));
+    }
+    fKeyword->setCurrentIndex(-1);
+    fKeyword->setEditText({});
+  }
+  const QSignalBlocker quietStatus(fStatus);
+  const QSignalBlocker quietAge(fAge);
+  fStatus->setCurrentIndex(std::clamp(store.ReadInteger("View", "ViewFilterStatusIndex", 0), 0, 4));
+  fAge->setCurrentIndex(std::clamp(store.ReadInteger("View", "ViewFilterDateIndex", 0), 0, 4));
+  fFilter.Status = fStatus->currentIndex();
+  fFilter.Age = fAge->currentIndex();
+  PaintFilterControls();
+  ApplyHeader(ApplyColumns(fColumns.ActiveFor(fNode)));
+}
+
+void TNewsListPane::SaveState(TSettingsStore& store) {
+  fColumns.Save(store);
+  store.WriteList("View\\KeywordFilter", fKeywordHistory);
+  store.WriteInteger("View", "ViewFilterStatusIndex", fFilter.Status);
+  store.WriteInteger("View", "ViewFilterDateIndex", fFilter.Age);
+}
+
+void TNewsListPane::ApplyHeader(const THeaderState& header) {
+  fLoadingHeader = true;
+  QHeaderView* view = fView->header();
+  for (size_t visual = 0; visual < header.Sections.size(); ++visual) {
+    const THeaderSection& section = header.Sections[visual];
+    if (section.Index < 0 || section.Index >= kNewsSectionCount) {
+      continue;
+    }
+    view->moveSection(view->visualIndex(section.Index), static_cast<int>(visual));
+    view->resizeSection(section.Index, std::max(section.Width, 16));
+    view->setSectionHidden(section.Index, !section.Visible);
+  }
+  const int mode = header.SortMode();
+  fModel->SetSort(static_cast<TNewsSection>(header.SortSection), mode != 1);
+  view->setSortIndicator(header.SortSection, mode == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+  fLoadingHeader = false;
+}
+
+THeaderState TNewsListPane::CaptureHeader() const {
+  THeaderState header;
+  const QHeaderView* view = fView->header();
+  for (int visual = 0; visual < kNewsSectionCount; ++visual) {
+    const int index = view->logicalIndex(visual);
+    header.Sections.push_back({index, view->sectionSize(index), !view->isSectionHidden(index), 0});
+  }
+  header.SortBy(view->sortIndicatorSection(),
+                view->sortIndicatorOrder() == Qt::AscendingOrder ? 1 : 2);
+  return header;
+}
+
+void TNewsListPane::HeaderChanged() {
+  if (fLoadingHeader) {
+    return; // a header being loaded is not written back
+  }
+  TColumnsSettings& active = fColumns.ActiveFor(fNode);
+  CaptureColumns(CaptureHeader(), active);
+  if (fNode != nullptr && fNode->UseOwnColumns) {
+    fNode->SetModified(true);
+  }
+  // After a header click the focused row stays in view.
+  QTimer::singleShot(0, this, [this] { fView->scrollTo(fView->currentIndex()); });
+}
+
+void TNewsListPane::Show(TNodeItem* node, const INewsFilter* criterion) {
+  TNodeItem* previous = fNode;
+  if (fCatchUpWhenLeave && previous != nullptr && previous != node &&
+      dynamic_cast<TNewsContainer*>(previous) != nullptr) {
+    previous->SetAllRead(&fFilter, fCriterion, true);
+  }
+  const bool sameList = node == previous && criterion == fCriterion;
   fNode = node;
+  fCriterion = criterion;
+  if (!sameList) {
+    fMarkAsRead.Stop();
+    fTimer->stop();
+    if (node != nullptr) {
+      node->MarkVisited();
+    }
+    if (ColumnsNeedReload(previous, node)) {
+      ApplyHeader(ApplyColumns(fColumns.ActiveFor(node)));
+    }
+  }
+  Refill();
+  if (!sameList && fRetainLastFocused && node != nullptr && !node->NewsGuid.IsNull()) {
+    for (const TNewsRow* row : fModel->Rows().VisibleRows()) {
+      if (row->Item->Guid == node->NewsGuid) {
+        Focus(row->Item.get());
+        break;
+      }
+    }
+  }
+}
+
+void TNewsListPane::Refill() {
+  const TNewsItemPtr focused = SelectedItem();
   std::vector<TNewsItemPtr> items;
-  if (node != nullptr) {
+  const bool lists = fNode != nullptr && (dynamic_cast<TNewsContainer*>(fNode) != nullptr ||
+                                          dynamic_cast<TFolder*>(fNode) != nullptr);
+  if (lists) {
     TNewsList news(false);
-    node->CollectNews(news, nullptr);
+    fNode->CollectNews(news, fCriterion);
+    const bool keepDeleted = fShowDeleted || fNode == &Roots().Recycler();
+    items.reserve(news.Count());
     // A folder of views holds an item that several of its smart folders hold once.
     std::unordered_set<const TNewsItem*> seen;
+    const bool folder = dynamic_cast<TFolder*>(fNode) != nullptr;
     for (TNewsItemPtr& item : news.Items()) {
-      if (item->IsVisible() && seen.insert(item.get()).second) {
+      if (IsShownNews(*item, keepDeleted) && fFilter.Matches(*item) &&
+          (!folder || seen.insert(item.get()).second)) {
         items.push_back(std::move(item));
       }
     }
-    std::stable_sort(items.begin(), items.end(), [](const TNewsItemPtr& a, const TNewsItemPtr& b) {
-      return ShownDate(*a) > ShownDate(*b);
-    });
   }
-  const QSignalBlocker quiet(this);
-  clear();
-  fItems = std::move(items);
-  QTreeWidgetItem* current = nullptr;
-  for (size_t i = 0; i < fItems.size(); ++i) {
-    const TNewsItem& item = *fItems[i];
-    auto* row = new QTreeWidgetItem(this);
-    row->setText(0, QString::fromStdString(item.DisplayTitle()));
-    row->setText(1, QString::fromStdString(FormatListDate(ShownDate(item))));
-    row->setText(2, QString::fromStdString(item.Author));
-    row->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<qulonglong>(i)));
-    if (!item.IsRead()) {
-      QFont font = row->font(0);
-      font.setBold(true);
-      for (int column = 0; column < 3; ++column) {
-        row->setFont(column, font);
-      }
-    }
-    if (fItems[i] == selected) {
-      current = row;
+  const QSignalBlocker quiet(fView->selectionModel());
+  fModel->Fill(items, fRowOptions);
+  if (fRowOptions.AutoExpandThreads) {
+    fView->expandAll();
+  }
+  if (focused != nullptr) {
+    const QModelIndex index = fModel->IndexOf(focused.get());
+    if (index.isValid()) {
+      fView->setCurrentIndex(index);
+      fView->scrollTo(index);
+      return;
     }
   }
-  if (current != nullptr) {
-    setCurrentItem(current);
-  }
+  // The focused item is gone from the list.
+  fMarkAsRead.Stop();
+  fTimer->stop();
+  emit ItemSelected();
+}
+
+void TNewsListPane::Resort() {
+  fModel->Resort();
+}
+
+void TNewsListPane::Repaint() {
+  fModel->Repaint();
 }
 
 const TNewsItemPtr& TNewsListPane::SelectedItem() const {
   static const TNewsItemPtr kNone;
-  const QTreeWidgetItem* row = currentItem();
-  if (row == nullptr) {
-    return kNone;
+  const TNewsRow* row = fModel->RowOf(fView->currentIndex());
+  return row != nullptr ? row->Item : kNone;
+}
+
+std::vector<TNewsItemPtr> TNewsListPane::SelectedItems() const {
+  std::vector<TNewsItemPtr> items;
+  for (const QModelIndex& index : fView->selectionModel()->selectedRows()) {
+    if (const TNewsRow* row = fModel->RowOf(index)) {
+      items.push_back(row->Item);
+    }
   }
-  const auto index = row->data(0, Qt::UserRole).toULongLong();
-  return index < fItems.size() ? fItems[index] : kNone;
+  return items;
+}
+
+bool TNewsListPane::Focus(const TNewsItem* item) {
+  const QModelIndex index = fModel->IndexOf(item);
+  if (!index.isValid()) {
+    return false;
+  }
+  for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) {
+    fView->expand(up);
+  }
+  fView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
+  fView->scrollTo(index);
+  return true;
+}
+
+bool TNewsListPane::StepToUnread(bool forward, bool fromStart) {
+  const std::vector<TNewsRow*> rows = fModel->Rows().VisibleRows();
+  std::optional<size_t> from;
+  if (!fromStart) {
+    if (const TNewsRow* current = fModel->RowOf(fView->currentIndex())) {
+      const auto at = std::find(rows.begin(), rows.end(), current);
+      if (at != rows.end()) {
+        from = static_cast<size_t>(at - rows.begin());
+      }
+    }
+  }
+  const std::optional<size_t> found = FindUnreadRow(rows, from, forward);
+  return found && Focus(rows[*found]->Item.get());
+}
+
+void TNewsListPane::FocusChanged() {
+  fMarkAsRead.Stop();
+  fTimer->stop();
+  const TNewsItemPtr& item = SelectedItem();
+  if (item != nullptr && fNode != nullptr) {
+    fNode->SetCurrentNews(0, *item);
+  }
+  if (item != nullptr && fView->selectionModel()->isSelected(fView->currentIndex())) {
+    if (fMarkAsRead.Focus(item, Clock())) {
+      ArmTimer();
+    }
+  }
+  emit ItemSelected();
+}
+
+void TNewsListPane::ArmTimer() {
+  const int64_t remaining = fMarkAsRead.RemainingMs(Clock());
+  if (remaining >= 0) {
+    fTimer->start(static_cast<int>(remaining));
+  }
+}
+
+void TNewsListPane::PollMarkAsRead() {
+  const TNewsItemPtr& focused = SelectedItem();
+  const int64_t now = Clock();
+  if (fMarkAsRead.Running() && fMarkAsRead.RemainingMs(now) > 0) {
+    ArmTimer(); // woken early (a test's clock, a timer's slack)
+    return;
+  }
+  const TNewsItemPtr target = fMarkAsRead.TakeDue(focused.get(), now);
+  if (target == nullptr) {
+    return;
+  }
+  target->SetRead(true);
+  if (fMarkAsReadUrl) {
+    MarkReadByUrl(Roots().Channels(), target->Url);
+  }
+  fModel->Repaint();
+  emit ItemMarkedRead();
+}
+
+void TNewsListPane::SetShowDeleted(bool on) {
+  if (fShowDeleted != on) {
+    fShowDeleted = on;
+    Refill();
+  }
+}
+
+void TNewsListPane::DeleteSelected(bool undelete) {
+  // The selection grows by every row below a selected row, then goes deepest first.
+  std::vector<TNewsRow*> rows;
+  for (const QModelIndex& index : fView->selectionModel()->selectedRows()) {
+    if (TNewsRow* row = fModel->RowOf(index)) {
+      rows.push_back(row);
+      TNewsRows::AllBelow(*row, rows);
+    }
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  auto depth = [](const TNewsRow* row) {
+    int d = 0;
+    for (; row->Parent != nullptr; row = row->Parent) {
+      ++d;
+    }
+    return d;
+  };
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const TNewsRow* a, const TNewsRow* b) { return depth(a) > depth(b); });
+  std::vector<TNewsItemPtr> items;
+  for (const TNewsRow* row : rows) {
+    items.push_back(row->Item);
+  }
+  const bool keepDeleted = fShowDeleted || fNode == &Roots().Recycler();
+  for (const TNewsItemPtr& item : items) {
+    TNewsContainer* container = item->Container();
+    if (undelete) {
+      item->SetFlag(news_flag::kDeleted, false);
+      if (container != nullptr) {
+        container->NewsChanged(*item);
+      }
+      continue;
+    }
+    if (item->IsDeleted()) {
+      fModel->Remove(item.get());
+      if (container != nullptr) {
+        container->RemoveNews(*item);
+      }
+      continue;
+    }
+    item->SetRead(true);
+    item->SetFlag(news_flag::kDeleted, true);
+    if (container != nullptr) {
+      container->BeforeDeleteNews(*item);
+      container->NewsChanged(*item);
+    }
+    if (!keepDeleted) {
+      fModel->Remove(item.get());
+    }
+  }
+  fModel->Repaint();
+  FocusChanged();
+}
+
+bool TNewsListPane::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == fView && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+      if (!StepToUnread(true)) {
+        emit UnreadNotFound();
+      }
+      return true;
+    }
+    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+      DeleteSelected(false);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 } // namespace qs

@@ -1,36 +1,119 @@
-// shell/news_list_pane.h: TNewsListPane, the news of the selected node as a plain list:
-// headline, date and author, newest first, unread news in bold.
+// shell/news_list_pane.h: TNewsListPane, the news list: the quick filter bar (keywords,
+// status, age) over a tree view of the shown node's news in the sections and order of the
+// node's column set. Focusing an unread item marks it read after the mark-as-read delay;
+// Space steps to the next unread item.
 #pragma once
 
+#include "forms/columns_settings_list.h"
+#include "forms/mark_as_read_timer.h"
+#include "forms/news_rows.h"
+#include "forms/quick_filter.h"
 #include "model/news_item.h"
 
-#include <QTreeWidget>
+#include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
+
+class QComboBox;
+class QTimer;
+class QTreeView;
 
 namespace qs {
 
+class INewsFilter;
+class TConfiguration;
+class TNewsListModel;
 class TNodeItem;
+class TSettingsStore;
 
-class TNewsListPane : public QTreeWidget {
+class TNewsListPane : public QWidget {
   Q_OBJECT
 
 public:
   explicit TNewsListPane(QWidget* parent = nullptr);
+  ~TNewsListPane() override;
 
-  // Show lists the node's visible news (none: an empty list); the selected item stays
-  // selected when it is still there.
-  void Show(TNodeItem* node);
+  // ApplySettings takes the preferences the list follows (threads, delays, stripes).
+  void ApplySettings(const TConfiguration& settings);
+  // LoadState and SaveState read and write the column sets and the quick filter's choices.
+  void LoadState(const TSettingsStore& store);
+  void SaveState(TSettingsStore& store);
+
+  // Show lists the node's news through the view criterion (none: an empty list); leaving a
+  // channel marks its news read when CatchUpWhenLeave is on. The focused item stays focused
+  // when it is still there.
+  void Show(TNodeItem* node, const INewsFilter* criterion = nullptr);
+  // Refill lists the shown node's news again (after a filter change or a change of the news).
+  void Refill();
+  void Resort();
+  void Repaint();
   TNodeItem* ShownNode() const { return fNode; }
   const TNewsItemPtr& SelectedItem() const;
+  // SelectedItems are the items of the selected rows.
+  std::vector<TNewsItemPtr> SelectedItems() const;
+
+  // Focus focuses, selects and scrolls to the item's row; false when it has none.
+  bool Focus(const TNewsItem* item);
+  // StepToUnread focuses the next (or previous) unread row of the list after the focused
+  // one; false when there is none.
+  bool StepToUnread(bool forward, bool fromStart = false);
+
+  // DeleteSelected deletes (or undeletes) the selected items and everything below them.
+  void DeleteSelected(bool undelete);
+  void SetShowDeleted(bool on);
+
+  T_Filter& Filter() { return fFilter; }
+  // SetQuickFilter sets the three controls as a user would and refills.
+  void SetQuickFilter(const QString& keyword, int status, int age);
+  TColumnsSettingsList& Columns() { return fColumns; }
+  QTreeView* View() const { return fView; }
+  TNewsListModel* Model() const { return fModel; }
+
+  // The mark-as-read clock (milliseconds); tests replace it and call PollMarkAsRead.
+  std::function<int64_t()> Clock;
+  void PollMarkAsRead();
+  const TMarkAsReadTimer& MarkAsRead() const { return fMarkAsRead; }
 
 signals:
   void ItemSelected();
+  // ItemMarkedRead: the delay passed and an item was marked read.
+  void ItemMarkedRead();
+  // UnreadNotFound: Space found no further unread row in this list.
+  void UnreadNotFound();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void BuildFilterBar();
+  void PaintFilterControls();
+  void ApplyHeader(const THeaderState& header);
+  THeaderState CaptureHeader() const;
+  void HeaderChanged();
+  void FocusChanged();
+  void ArmTimer();
+  void KeywordEntered();
+
+  TNewsListModel* fModel;
+  QTreeView* fView;
+  QComboBox* fKeyword;
+  QComboBox* fStatus;
+  QComboBox* fAge;
+  QTimer* fTimer;
   TNodeItem* fNode = nullptr;
-  // The items of the rows, kept alive while they are shown.
-  std::vector<TNewsItemPtr> fItems;
+  const INewsFilter* fCriterion = nullptr;
+  T_Filter fFilter;
+  TNewsRowOptions fRowOptions;
+  TColumnsSettingsList fColumns;
+  TMarkAsReadTimer fMarkAsRead;
+  std::vector<std::string> fKeywordHistory;
+  bool fShowDeleted = false;
+  bool fCatchUpWhenLeave = false;
+  bool fMarkAsReadUrl = true;
+  bool fRetainLastFocused = true;
+  bool fLoadingHeader = false;
 };
 
 } // namespace qs

@@ -22,7 +22,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 
 #include <csignal>
 #include <cstdio>
@@ -61,12 +61,21 @@ void WriteDataFolder(const std::filesystem::path& folder, test::TLoopbackHttpSer
   }
 }
 
-QStringList Rows(QTreeWidget& tree) {
+// Rows lists the texts of a column of every row of a model, each before its children.
+QStringList Rows(const QAbstractItemModel& model, int column, const QModelIndex& parent = {}) {
   QStringList rows;
-  for (QTreeWidgetItemIterator row(&tree); *row != nullptr; ++row) {
-    rows << (*row)->text(0);
+  for (int row = 0; row < model.rowCount(parent); ++row) {
+    rows << model.index(row, column, parent).data().toString();
+    rows << Rows(model, column, model.index(row, 0, parent));
   }
   return rows;
+}
+
+// Find is the row of a model whose first column shows the text.
+QModelIndex Find(const QAbstractItemModel& model, const QString& text) {
+  const QModelIndexList found = model.match(model.index(0, 0), Qt::DisplayRole, text, 1,
+                                            Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? QModelIndex() : found.front();
 }
 
 int Fail(const std::string& why) {
@@ -116,26 +125,28 @@ int main(int argc, char** argv) {
     if (window == nullptr || !window->isVisible()) {
       return;
     }
-    const QStringList rows = Rows(*window->ChannelTree());
-    const QStringList expected{"World (4)", "Daily Planet (2)", "Weekly World (2)"};
-    if (rows != expected) {
+    const QAbstractItemModel& tree = *window->ChannelTree()->View()->model();
+    const QStringList rows = Rows(tree, 0);
+    if (!rows.contains("World (4)") || !rows.contains("Daily Planet (2)") ||
+        !rows.contains("Weekly World (2)")) {
       return;
     }
     // Select the first channel and wait for its news.
-    auto* channel = window->ChannelTree()->topLevelItem(0)->child(0);
-    if (window->ChannelTree()->currentItem() != channel) {
-      window->ChannelTree()->setCurrentItem(channel);
+    const QModelIndex channel = Find(tree, "Daily Planet (2)");
+    if (window->ChannelTree()->View()->currentIndex() != channel) {
+      window->ChannelTree()->View()->setCurrentIndex(channel);
       return;
     }
-    if (window->NewsList()->topLevelItemCount() != 2) {
+    QTreeView& list = *window->NewsList()->View();
+    if (list.model()->rowCount() != 2) {
       return;
     }
-    window->NewsList()->setCurrentItem(window->NewsList()->topLevelItem(0));
+    list.setCurrentIndex(list.model()->index(0, 0));
     if (looks % 20 != 0) {
       return; // let the browser pane render first
     }
     look.stop();
-    const QStringList news = Rows(*window->NewsList());
+    const QStringList news = Rows(*list.model(), static_cast<int>(TNewsSection::Headline));
     if (!news.contains("Fresh news from Daily Planet") ||
         !news.contains("More from Daily Planet")) {
       problem = "the list shows " + news.join(", ").toStdString();

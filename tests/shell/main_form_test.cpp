@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QSplitter>
 #include <QTest>
+#include <QTreeView>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -111,14 +112,25 @@ protected:
     return dynamic_cast<TNewsFeedSite&>(*news.Children().At(0));
   }
 
-  static QStringList Rows(QTreeWidget& tree) {
+  // Rows lists a column of the rows below parent, each before its children.
+  static QStringList Rows(const QAbstractItemModel& model, int column, const QModelIndex& parent) {
     QStringList rows;
-    QTreeWidgetItemIterator row(&tree);
-    for (; *row != nullptr; ++row) {
-      rows << (*row)->text(0);
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+      rows << model.index(row, column, parent).data().toString();
+      rows << Rows(model, column, model.index(row, 0, parent));
     }
     return rows;
   }
+  // The rows below the tree's "Channels" row.
+  static QStringList Rows(TChannelTreePane& tree) {
+    const QAbstractItemModel& model = *tree.View()->model();
+    return Rows(model, 0, model.index(0, 0));
+  }
+  // The headlines of the list.
+  static QStringList Rows(TNewsListPane& list) {
+    return Rows(*list.View()->model(), static_cast<int>(TNewsSection::Headline), {});
+  }
+  static int RowCount(TNewsListPane& list) { return list.View()->model()->rowCount(); }
 
   test::TempDir fFolder;
   test::TLoopbackHttpServer fServer;
@@ -168,12 +180,12 @@ TEST_F(MainFormTest, ShowsTheTreeAndTheNewsOfTheSelectedChannelAfterAnUpdate) {
   TQuillstreamMainForm& window = Open();
   EXPECT_EQ(Rows(*window.ChannelTree()), (QStringList{"News", "Loopback"}));
   window.ChannelTree()->Select(&Channel());
-  EXPECT_EQ(window.NewsList()->topLevelItemCount(), 0);
+  EXPECT_EQ(RowCount(*window.NewsList()), 0);
 
   fSession->Update({&Channel()});
   ASSERT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
   // The refresh tick shows the arrived news and the counts.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.NewsList()->topLevelItemCount() == 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RowCount(*window.NewsList()) == 2; }, 5000));
   EXPECT_EQ(Rows(*window.ChannelTree()), (QStringList{"News (2)", "Loopback (2)"}));
   QStringList titles = Rows(*window.NewsList());
   titles.sort();

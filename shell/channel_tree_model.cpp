@@ -1,0 +1,172 @@
+// shell/channel_tree_model.cpp: the channel tree's cells, fonts, icons and changed rows.
+#include "shell/channel_tree_model.h"
+
+#include "model/folder.h"
+#include "model/model_roots.h"
+#include "model/news_container.h"
+#include "model/smart_folder.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QStyle>
+
+namespace qs {
+
+TChannelTreeModel::TChannelTreeModel(QObject* parent)
+    : QAbstractItemModel(parent), fFolder(QApplication::style()->standardIcon(QStyle::SP_DirIcon)),
+      fSmartFolder(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView)),
+      fChannel(QApplication::style()->standardIcon(QStyle::SP_FileIcon)),
+      fRecycler(QApplication::style()->standardIcon(QStyle::SP_TrashIcon)) {}
+
+void TChannelTreeModel::Rebuild(TModelRoots& roots, const TTreeOptions& options,
+                                const TNodeItem* keep) {
+  beginResetModel();
+  fRows.Build(roots, options, keep);
+  fChanged.clear();
+  endResetModel();
+}
+
+TTreeRow* TChannelTreeModel::RowOf(const QModelIndex& index) const {
+  return index.isValid() ? static_cast<TTreeRow*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex TChannelTreeModel::IndexOf(const TTreeRow* row, int column) const {
+  return row != nullptr ? createIndex(row->Position, column, const_cast<TTreeRow*>(row))
+                        : QModelIndex();
+}
+
+void TChannelTreeModel::MarkChanged(const TNodeItem* node) {
+  for (; node != nullptr; node = node->Parent()) {
+    if (!fChanged.insert(node).second) {
+      break; // its ancestors are noted already
+    }
+  }
+}
+
+size_t TChannelTreeModel::RefreshChanged() {
+  size_t rows = 0;
+  for (const TNodeItem* node : fChanged) {
+    for (const TTreeRow* row : fRows.RowsOf(node)) {
+      emit dataChanged(IndexOf(row, 0), IndexOf(row, kColumnCount - 1));
+      ++rows;
+    }
+  }
+  fChanged.clear();
+  return rows;
+}
+
+QModelIndex TChannelTreeModel::index(int row, int column, const QModelIndex& parent) const {
+  const auto& rows = fRows.Children(RowOf(parent));
+  if (row < 0 || static_cast<size_t>(row) >= rows.size() || column < 0 || column >= kColumnCount) {
+    return {};
+  }
+  return createIndex(row, column, rows[static_cast<size_t>(row)].get());
+}
+
+QModelIndex TChannelTreeModel::parent(const QModelIndex& child) const {
+  const TTreeRow* row = RowOf(child);
+  return row != nullptr ? IndexOf(row->Parent) : QModelIndex();
+}
+
+int TChannelTreeModel::rowCount(const QModelIndex& parent) const {
+  if (parent.column() > 0) {
+    return 0;
+  }
+  return static_cast<int>(fRows.Children(RowOf(parent)).size());
+}
+
+int TChannelTreeModel::columnCount(const QModelIndex& /*parent*/) const {
+  return kColumnCount;
+}
+
+QIcon TChannelTreeModel::IconOf(const TNodeItem& node) const {
+  if (&node == &Roots().Recycler()) {
+    return fRecycler;
+  }
+  if (dynamic_cast<const TSmartFolder*>(&node) != nullptr) {
+    return fSmartFolder;
+  }
+  if (dynamic_cast<const TFolder*>(&node) != nullptr) {
+    return fFolder;
+  }
+  return fChannel;
+}
+
+QVariant TChannelTreeModel::data(const QModelIndex& index, int role) const {
+  const TTreeRow* row = RowOf(index);
+  if (row == nullptr) {
+    return {};
+  }
+  TNodeItem& node = *row->Node;
+  const int column = index.column();
+  switch (role) {
+  case Qt::DisplayRole:
+    switch (column) {
+    case kChannelColumn: {
+      QString text = QString::fromStdString(node.Name);
+      const int unread = fAppendUnread ? node.GetFilteredUnread(row->Criterion()) : 0;
+      if (unread > 0) {
+        text += QStringLiteral(" (%1)").arg(unread);
+      }
+      return text;
+    }
+    case kUnreadColumn:
+      return node.GetFilteredUnread(row->Criterion());
+    case kTotalColumn:
+      return node.GetFilteredTotal(row->Criterion());
+    case kStatusColumn:
+      return QString::fromStdString(node.GetStatusText());
+    default:
+      return {};
+    }
+  case Qt::DecorationRole:
+    return column == kChannelColumn ? QVariant(IconOf(node)) : QVariant();
+  case Qt::FontRole:
+    if (column == kChannelColumn || column == kUnreadColumn) {
+      QFont font;
+      font.setBold(node.GetFilteredUnread(row->Criterion()) > 0);
+      return font;
+    }
+    return {};
+  case Qt::ForegroundRole:
+    if (column == kChannelColumn && node.HasFlagged()) {
+      return QColor(0x80, 0x00, 0x00);
+    }
+    return {};
+  case Qt::ToolTipRole:
+    return QString::fromStdString(node.GetStateText());
+  case Qt::TextAlignmentRole:
+    return column == kUnreadColumn || column == kTotalColumn
+               ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+               : QVariant();
+  default:
+    return {};
+  }
+}
+
+QVariant TChannelTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+    return {};
+  }
+  switch (section) {
+  case kChannelColumn:
+    return tr("Channel");
+  case kUnreadColumn:
+    return tr("Unread");
+  case kTotalColumn:
+    return tr("Total");
+  case kStatusColumn:
+    return tr("Status");
+  default:
+    return {};
+  }
+}
+
+Qt::ItemFlags TChannelTreeModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) {
+    return Qt::ItemIsDropEnabled;
+  }
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
+} // namespace qs

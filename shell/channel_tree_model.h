@@ -1,0 +1,55 @@
+// shell/channel_tree_model.h: TChannelTreeModel, the channel tree's item model: the rows of
+// forms/channel_tree_rows.h in the columns "Channel", "Unread", "Total" and "Status", every
+// cell read from the node when it is drawn. A change of a node repaints only the rows of
+// that node and of the folders above it.
+#pragma once
+
+#include "forms/channel_tree_rows.h"
+
+#include <QAbstractItemModel>
+#include <QIcon>
+
+#include <unordered_set>
+
+namespace qs {
+
+class TChannelTreeModel : public QAbstractItemModel {
+  Q_OBJECT
+
+public:
+  enum TColumn { kChannelColumn, kUnreadColumn, kTotalColumn, kStatusColumn, kColumnCount };
+
+  explicit TChannelTreeModel(QObject* parent = nullptr);
+
+  void Rebuild(TModelRoots& roots, const TTreeOptions& options, const TNodeItem* keep);
+  const TChannelTreeRows& Rows() const { return fRows; }
+  TTreeRow* RowOf(const QModelIndex& index) const;
+  QModelIndex IndexOf(const TTreeRow* row, int column = 0) const;
+
+  // The "Channel" cell appends " (N)" unread while the "Unread" column is hidden.
+  void SetUnreadColumnHidden(bool hidden) { fAppendUnread = hidden; }
+
+  // MarkChanged notes that the node's counts or state changed; RefreshChanged repaints the
+  // rows of the noted nodes and their ancestors (and returns how many).
+  void MarkChanged(const TNodeItem* node);
+  size_t RefreshChanged();
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // IconOf is the picture of a node: folder, smart folder, channel or recycle bin.
+  QIcon IconOf(const TNodeItem& node) const;
+
+private:
+  TChannelTreeRows fRows;
+  std::unordered_set<const TNodeItem*> fChanged;
+  bool fAppendUnread = true;
+  QIcon fFolder, fSmartFolder, fChannel, fRecycler;
+};
+
+} // namespace qs

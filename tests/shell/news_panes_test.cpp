@@ -1,0 +1,247 @@
+// Offscreen tests of the channel tree and the news list on a model built in memory:
+// selection filling the list, the default sections and sorting, refreshing only changed
+// rows, the quick filter, the mark-as-read delay on an injected clock, grouped articles,
+// column sets kept in the settings file, and dragging between folders.
+#include "shell/channel_tree_model.h"
+#include "shell/channel_tree_pane.h"
+#include "shell/news_list_model.h"
+#include "shell/news_list_pane.h"
+
+#include "model/folder.h"
+#include "model/model_roots.h"
+#include "model/news_container.h"
+#include "settings/configuration.h"
+#include "settings/settings_store.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTreeView>
+
+namespace qs {
+namespace {
+
+class NewsPanesTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (QApplication::instance() == nullptr) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+      static int argc = 1;
+      static char name[] = "qs_shell_tests";
+      static char* argv[] = {name, nullptr};
+      fApp = new QApplication(argc, argv);
+    }
+  }
+  static void TearDownTestSuite() {
+    delete fApp;
+    fApp = nullptr;
+  }
+
+  void SetUp() override {
+    fRoots = &BuildRoots();
+    fFolder = fRoots->Channels().Children().Add(std::make_unique<TFolder>());
+    fFolder->Name = "Tech";
+    fChannel = AddChannel(*fFolder, "Gadgets");
+    fOther = AddChannel(fRoots->Channels(), "Other");
+    fApple = AddNews(*fChannel, "Apple news", 1, 46000.5, true);
+    fPear = AddNews(*fChannel, "Pear news", 2, 46001.5, true);
+    fPlum = AddNews(*fChannel, "Plum news", 3, 46000.0, false);
+    fTree.ApplySettings(fSettings);
+    fList.ApplySettings(fSettings);
+    QObject::connect(&fTree, &TChannelTreePane::NodeSelected, &fList,
+                     [this](TNodeItem* node) { fList.Show(node, fTree.Criterion()); });
+  }
+  void TearDown() override {
+    fList.Show(nullptr);
+    BuildRoots();
+  }
+
+  static TNewsContainer* AddChannel(TFolder& folder, const char* name) {
+    auto* channel = folder.Children().Add(std::make_unique<TNewsContainer>());
+    channel->Name = name;
+    return channel;
+  }
+  static TNewsItemPtr AddNews(TNewsContainer& channel, const char* title, int id,
+                              TDateTime modified, bool unread, const char* url = "") {
+    auto item = std::make_shared<TNewsItem>();
+    item->Title = title;
+    item->Url = url;
+    item->Modified = modified;
+    item->Created = modified;
+    channel.AddNews(item, unread, modified);
+    item->Id = id;
+    item->SetFlag(news_flag::kLoaded, true);
+    return item;
+  }
+  QStringList Headlines(const QModelIndex& parent = {}) const {
+    const QAbstractItemModel& model = *fList.View()->model();
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+      rows << model.index(row, static_cast<int>(TNewsSection::Headline), parent).data().toString();
+    }
+    return rows;
+  }
+  QModelIndex TreeIndexOf(const TNodeItem* node) const {
+    return fTree.Model()->IndexOf(fTree.Model()->Rows().RowsOf(node).front());
+  }
+
+  static inline QApplication* fApp = nullptr;
+  TConfiguration fSettings;
+  TModelRoots* fRoots = nullptr;
+  TFolder* fFolder = nullptr;
+  TNewsContainer* fChannel = nullptr;
+  TNewsContainer* fOther = nullptr;
+  TNewsItemPtr fApple, fPear, fPlum;
+  TChannelTreePane fTree;
+  TNewsListPane fList;
+};
+
+TEST_F(NewsPanesTest, SelectingAChannelFillsTheListWithDefaultSectionsAndSort) {
+  fTree.Rebuild();
+  const QModelIndex folder = TreeIndexOf(fFolder);
+  EXPECT_EQ(folder.data().toString(), "Tech (2)");
+  EXPECT_TRUE(folder.data(Qt::FontRole).value<QFont>().bold());
+  EXPECT_FALSE(TreeIndexOf(fOther).data(Qt::FontRole).value<QFont>().bold());
+  EXPECT_TRUE(fTree.View()->isExpanded(TreeIndexOf(&fRoots->Channels())));
+
+  ASSERT_TRUE(fTree.Select(fChannel));
+  EXPECT_EQ(fList.ShownNode(), fChannel);
+  EXPECT_EQ(Headlines(), (QStringList{"Pear news", "Apple news", "Plum news"}))
+      << "newest Modified first";
+  const QHeaderView& header = *fList.View()->header();
+  for (int section = 0; section < kNewsSectionCount; ++section) {
+    const bool visible = section <= 5 || section == 8 || section == 12;
+    EXPECT_EQ(!header.isSectionHidden(section), visible) << section;
+  }
+  EXPECT_LT(header.visualIndex(12), header.visualIndex(4)) << "Read Toggler before Headline";
+  const QModelIndex pear = fList.View()->model()->index(0, 0);
+  EXPECT_TRUE(pear.data(Qt::FontRole).value<QFont>().bold());
+
+  // A header click sorts; the columns of the common set follow at once.
+  fList.View()->sortByColumn(static_cast<int>(TNewsSection::Headline), Qt::AscendingOrder);
+  EXPECT_EQ(Headlines(), (QStringList{"Apple news", "Pear news", "Plum news"}));
+  EXPECT_EQ(fList.Columns().Common().SortSection, 4);
+}
+
+TEST_F(NewsPanesTest, ACountChangeRepaintsOnlyTheRowsOfTheNodeAndItsFolders) {
+  for (int i = 0; i < 200; ++i) {
+    AddChannel(fRoots->Channels(), "filler");
+  }
+  fTree.Rebuild();
+  QSignalSpy changed(fTree.Model(), &QAbstractItemModel::dataChanged);
+  fPlum->SetRead(false);
+  fTree.NodeChanged(fChannel);
+  fTree.RefreshCounts();
+  EXPECT_EQ(changed.count(), 3) << "the channel, its folder and the Channels root";
+  EXPECT_EQ(TreeIndexOf(fFolder).data().toString(), "Tech (3)");
+  fTree.RefreshCounts();
+  EXPECT_EQ(changed.count(), 3) << "nothing changed since";
+}
+
+TEST_F(NewsPanesTest, QuickFilterRestrictsTheListAndThePlaceholderNeverFilters) {
+  fTree.Rebuild();
+  fTree.Select(fChannel);
+  fList.SetQuickFilter("apple", 0, 0);
+  EXPECT_EQ(Headlines(), QStringList{"Apple news"});
+  fList.SetQuickFilter("(no filter)", 1, 0);
+  EXPECT_EQ(Headlines(), (QStringList{"Pear news", "Apple news"}));
+  fList.SetQuickFilter("", 2, 0);
+  EXPECT_EQ(Headlines(), QStringList{"Plum news"});
+}
+
+TEST_F(NewsPanesTest, FocusedUnreadItemIsMarkedReadAfterTheDelayUnlessFocusMoves) {
+  fTree.Rebuild();
+  fTree.Select(fChannel);
+  int64_t now = 0;
+  fList.Clock = [&] {
+    return now;
+  };
+  ASSERT_TRUE(fList.Focus(fApple.get()));
+  ASSERT_TRUE(fList.MarkAsRead().Running());
+  now = 5009;
+  fList.PollMarkAsRead();
+  EXPECT_FALSE(fApple->IsRead());
+  now = 5010; // MarkAsReadDelay 5 s + 10 ms
+  fList.PollMarkAsRead();
+  EXPECT_TRUE(fApple->IsRead());
+
+  fList.Focus(fPear.get());
+  fList.Focus(fPlum.get()); // before the delay ended: cancelled
+  now += 60000;
+  fList.PollMarkAsRead();
+  EXPECT_FALSE(fPear->IsRead());
+}
+
+TEST_F(NewsPanesTest, NextUnreadWalksTheListThenTheTree) {
+  AddNews(*fOther, "Other news", 1, 46000, true);
+  fTree.Rebuild();
+  fTree.Select(fChannel);
+  fList.Focus(fPear.get());
+  ASSERT_TRUE(fList.StepToUnread(true));
+  EXPECT_EQ(fList.SelectedItem(), fApple);
+  EXPECT_FALSE(fList.StepToUnread(true)) << "Plum is read";
+  ASSERT_TRUE(fTree.StepToUnreadChannel(true));
+  EXPECT_EQ(fTree.SelectedNode(), fOther);
+  fOther->SetAllRead(nullptr, nullptr, true);
+  fChannel->SetAllRead(nullptr, nullptr, true);
+  EXPECT_FALSE(fTree.StepToUnreadChannel(true)) << "one full turn without unread news";
+}
+
+TEST_F(NewsPanesTest, SimilarArticlesShowAsAThreadBelowTheFirst) {
+  fSettings.SetGroupArticles(false);
+  fList.ApplySettings(fSettings);
+  AddNews(*fOther, "Story", 1, 46000, true, "http://x/story#a");
+  AddNews(*fOther, "Story again", 2, 46001, true, "http://x/story#b");
+  fTree.Rebuild();
+  fTree.Select(fOther);
+  ASSERT_EQ(Headlines().size(), 1);
+  const QModelIndex top = fList.View()->model()->index(0, 0);
+  EXPECT_EQ(Headlines(top).size(), 1);
+}
+
+TEST_F(NewsPanesTest, ColumnSetsRoundTripThroughTheSettingsFile) {
+  test::TempDir folder;
+  {
+    TSettingsStore store(folder.Path() / "qs.ini");
+    fList.View()->header()->moveSection(fList.View()->header()->visualIndex(5), 0);
+    fList.View()->header()->resizeSection(5, 222);
+    fList.View()->header()->setSectionHidden(10, false);
+    fList.View()->sortByColumn(5, Qt::AscendingOrder);
+    fList.SaveState(store);
+    store.Save();
+  }
+  TNewsListPane loaded;
+  loaded.LoadState(TSettingsStore(folder.Path() / "qs.ini"));
+  const QHeaderView& header = *loaded.View()->header();
+  EXPECT_EQ(header.logicalIndex(0), 5);
+  EXPECT_EQ(header.sectionSize(5), 222);
+  EXPECT_FALSE(header.isSectionHidden(10));
+  EXPECT_EQ(header.sortIndicatorSection(), 5);
+  EXPECT_EQ(header.sortIndicatorOrder(), Qt::AscendingOrder);
+}
+
+TEST_F(NewsPanesTest, DraggingMovesNodesWithinTheirRootAndCopiesNews) {
+  fTree.Rebuild();
+  EXPECT_FALSE(TChannelTreePane::CanDropNodes({fChannel}, fRoots->Favourites())) << "another root";
+  EXPECT_FALSE(TChannelTreePane::CanDropNodes({fFolder}, *fChannel)) << "into itself";
+  fTree.DropNodes({fOther}, *fFolder);
+  EXPECT_EQ(fOther->Parent(), fFolder);
+  fTree.DropNodes({fOther}, *fChannel); // before the channel, in its folder
+  EXPECT_EQ(fFolder->Children().IndexOf(fOther), 0);
+  EXPECT_EQ(fTree.Model()->Rows().RowsOf(fOther).front()->Parent->Node, fFolder);
+
+  // News dropped on a channel that keeps copies (Favourites).
+  auto* favourites = fRoots->Favourites().Children().Add(std::make_unique<TNewsHolder>());
+  EXPECT_FALSE(fTree.DropNews({fApple}, *fOther)) << "a feed takes no dropped news";
+  ASSERT_TRUE(fTree.DropNews({fApple}, *favourites));
+  ASSERT_EQ(favourites->News().Count(), 1u);
+  EXPECT_EQ(favourites->News().At(0)->Title, "Apple news");
+  EXPECT_NE(favourites->News().At(0)->Guid, fApple->Guid);
+  EXPECT_EQ(favourites->News().At(0)->Received, fApple->Received);
+}
+
+} // namespace
+} // namespace qs
