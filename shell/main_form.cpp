@@ -3,18 +3,26 @@
 #include "shell/main_form.h"
 
 #include "forms/command_line.h"
+#include "foundation/base/program_paths.h"
 #include "model/clock.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
+#include "model/news_container.h"
 #include "model/node_item.h"
+#include "presentation/command_link.h"
+#include "presentation/newspaper.h"
 #include "session/application_session.h"
 #include "session/feed_subscriptions.h"
-#include "storage/database.h"
+#include "shell/browser_tabs.h"
 #include "shell/channel_tree_pane.h"
 #include "shell/drop_dialog.h"
+#include "shell/frame_news_browser.h"
 #include "shell/news_list_pane.h"
+#include "shell/page_parameters.h"
+#include "shell/page_scheme.h"
 #include "shell/power_events.h"
 #include "shell/program_icon.h"
+#include "storage/database.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -29,7 +37,6 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <cmath>
@@ -67,6 +74,8 @@ std::pair<bool, bool> AskWithBox(QWidget* parent, const QString& caption, const 
   return {yes, dontAsk != nullptr && dontAsk->isChecked()};
 }
 
+constexpr char kHistorySection[] = "QuickView\\History";
+
 bool ShowsNode(const TNodeItem* shown, const TNodeItem* changed) {
   for (const TNodeItem* node = changed; node != nullptr; node = node->Parent()) {
     if (node == shown) {
@@ -77,6 +86,50 @@ bool ShowsNode(const TNodeItem* shown, const TNodeItem* changed) {
 }
 
 } // namespace
+
+// TCommandLinks carries out the command links of the preview's pages that need the window.
+class TQuillstreamMainForm::TCommandLinks : public ICommandLinkHost {
+public:
+  explicit TCommandLinks(TQuillstreamMainForm& form) : fForm(form) {}
+
+  void ShowNodePage(TNodeItem& node) override {
+    if (TframeNewsBrowser* preview = fForm.Preview()) {
+      preview->ShowNode(node);
+    }
+  }
+  void OpenNodeProperties(TNodeItem& node) override {
+    fForm.Tell(tr("Properties"), tr("The properties of \"%1\" cannot be edited here yet.")
+                                     .arg(QString::fromStdString(node.Name)));
+  }
+  void ShowFolderNews(TFolder& folder) override {
+    // The folder's news are listed as for a syndicating folder while the list is filled.
+    const bool syndicate = folder.Syndicate;
+    folder.Syndicate = true;
+    fForm.fList->Show(&folder);
+    folder.Syndicate = syndicate;
+  }
+  void CatchUp(TNodeItem& node) override {
+    node.SetAllRead(nullptr, nullptr, true);
+    fForm.NodeChanged(&node);
+  }
+  void ShowNewspaper(TNodeItem& node) override {
+    if (TframeNewsBrowser* preview = fForm.Preview()) {
+      fForm.ShowNewspaper(*preview, node);
+    }
+  }
+  int AddDownload(TNewsItem& /*item*/, int /*index*/) override {
+    fForm.Tell(tr("Error"), tr("Attachments cannot be downloaded yet."));
+    return -1;
+  }
+  void Play(const std::string& path) override {
+    // Only files the download list knows are played; there is no download list yet.
+    fForm.Tell(tr("Error"),
+               tr("\"%1\" is not a downloaded file.").arg(QString::fromStdString(path)));
+  }
+
+private:
+  TQuillstreamMainForm& fForm;
+};
 
 TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget* parent)
     : QMainWindow(parent), fSession(session), fTree(new TChannelTreePane), fList(new TNewsListPane),
@@ -110,7 +163,9 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   fList->LoadState(store);
   fTree->ApplySettings(fSession.Settings());
   fTree->LoadState(store);
-  fTree->DraggedNews = [this] { return fList->SelectedItems(); };
+  fTree->DraggedNews = [this] {
+    return fList->SelectedItems();
+  };
   fTree->SaveTree = [this](TFolder& root) {
     fSession.WaitForSaves();
     fSession.Database().SaveDatabase(root, fSession.Database().DatabaseFileOf(root), false, false);
@@ -149,25 +204,106 @@ QWidget* TQuillstreamMainForm::BrowserPane() const {
 
 void TQuillstreamMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (fBrowser == nullptr) {
+  if (fTabs == nullptr) {
     QTimer::singleShot(0, this, &TQuillstreamMainForm::CreateBrowser);
   }
 }
 
+void TQuillstreamMainForm::BuildBrowserSetup() {
+  auto setup = std::make_unique<TNewsBrowserSetup>();
+  const std::filesystem::path temporary = TemporaryFolder();
+  const std::filesystem::path templates = ProgramDataFolder() / "Templates";
+  setup->StylesFolder = templates / "Styles";
+  setup->PageFolder = temporary;
+  setup->Settings = &fSession.Settings();
+  setup->Commands = fCommandLinks.get();
+  setup->Environment.StylesFolder = setup->StylesFolder;
+  setup->Environment.SheetCache = std::make_shared<TStyleSheetCache>();
+  setup->Environment.Parameters = PageParameters(palette(), fSession.DataFolder());
+  setup->Environment.ShowError = [this](const std::string& caption, const std::string& text) {
+    // Shown after the page is written: a box must not wait inside the rendering.
+    QTimer::singleShot(0, this, [this, caption, text] {
+      Tell(QString::fromStdString(caption), QString::fromStdString(text));
+    });
+  };
+  setup->Offline->store(fSession.Settings().OfflineMode());
+  setup->History = TAddressHistory([](const std::string& address) {
+    return address.starts_with(kPageScheme + std::string(":"));
+  });
+  setup->History.Load(ProgramSettingsStore().ReadList(kHistorySection));
+  setup->HistoryChanged = [this] {
+    TSettingsStore store = ProgramSettingsStore();
+    store.WriteList(kHistorySection, fBrowserSetup->History.Addresses());
+    store.Save();
+  };
+  setup->StyleChosen = [this](const std::string& style) {
+    TConfiguration settings = fSession.Settings();
+    settings.SetQuickViewStyle(style);
+    SavePreferences(std::move(settings));
+    fTabs->ForEach([](TframeNewsBrowser& frame) { frame.ApplyAppearance(); });
+  };
+  fBrowserSetup = std::move(setup);
+}
+
 void TQuillstreamMainForm::CreateBrowser() {
-  if (fBrowser != nullptr) {
+  if (fTabs != nullptr) {
     return;
   }
-  fBrowser = new QWebEngineView;
-  // Pages from feeds are untrusted: no scripts, no access to local files.
-  QWebEngineSettings* web = fBrowser->settings();
-  web->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-  web->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-  web->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-  web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-  fBrowserPane->addWidget(fBrowser);
-  fBrowserPane->setCurrentWidget(fBrowser);
+  fCommandLinks = std::make_unique<TCommandLinks>(*this);
+  try {
+    BuildBrowserSetup();
+  } catch (const std::exception& error) {
+    Tell(tr("Error"), QString::fromStdString(error.what()));
+    return;
+  }
+  fTabs = new TBrowserTabs(*fBrowserSetup);
+  fTabs->Prepare = [this](TframeNewsBrowser& frame) {
+    frame.Tell = [this](const QString& caption, const QString& text) {
+      Tell(caption, text);
+    };
+    frame.OnStepNews = [this](bool next) {
+      StepToUnread(next);
+    };
+  };
+  fTabs->OnCurrentStatus = [this](TframeNewsBrowser& frame) {
+    setWindowTitle(frame.Title().isEmpty() || frame.Title() == QLatin1String("about:blank")
+                       ? QStringLiteral("Quillstream")
+                       : QStringLiteral("Quillstream - ") + frame.Title());
+    if (!frame.StatusText().isEmpty()) {
+      ShowStatus(frame.StatusText());
+    }
+  };
+  fTabs->NewTab(true);
+  fBrowserPane->addWidget(fTabs);
+  fBrowserPane->setCurrentWidget(fTabs);
   ShowSelectedItem();
+}
+
+QWebEngineView* TQuillstreamMainForm::Browser() const {
+  TframeNewsBrowser* preview = Preview();
+  return preview != nullptr ? preview->View() : nullptr;
+}
+
+TframeNewsBrowser* TQuillstreamMainForm::Preview() const {
+  return fTabs != nullptr ? fTabs->Current() : nullptr;
+}
+
+void TQuillstreamMainForm::ShowNewspaper(TframeNewsBrowser& frame, TNodeItem& node) {
+  TNewspaperRecord record;
+  record.ReferenceDay = std::floor(ModelNow());
+  record.AgeDays = 2147483647;
+  record.MaxNumber = fSession.Settings().NewspaperMaxNumber();
+  if (auto* container = dynamic_cast<TNewsContainer*>(&node)) {
+    BuildContainerNewspaper(frame.Content(), *container, container->News().Items(), record);
+  } else if (auto* folder = dynamic_cast<TFolder*>(&node)) {
+    std::vector<TSite*> sites;
+    folder->CollectSites(sites);
+    BuildGroupNewspaper(frame.Content(), std::vector<TNodeItem*>(sites.begin(), sites.end()),
+                        record, fTree->Criterion());
+  } else {
+    return;
+  }
+  frame.ShowContent(nullptr);
 }
 
 void TQuillstreamMainForm::ApplyLayout(TBrowserLayout layout) {
@@ -437,21 +573,17 @@ void TQuillstreamMainForm::StepToUnread(bool forward) {
 }
 
 void TQuillstreamMainForm::ShowSelectedItem() {
-  if (fBrowser == nullptr) {
-    return; // the browser shows the selected item once it exists
+  TframeNewsBrowser* preview = Preview();
+  if (preview == nullptr) {
+    return; // the browser shows the selection once it exists
   }
-  const TNewsItemPtr& item = fList->SelectedItem();
-  if (item == nullptr) {
-    fBrowser->setHtml(QString());
-    return;
+  if (const TNewsItemPtr& item = fList->SelectedItem()) {
+    preview->ShowNews(dynamic_cast<TNewsContainer*>(fList->ShownNode()), item);
+  } else if (TNodeItem* node = fTree->SelectedNode()) {
+    preview->ShowNode(*node);
+  } else {
+    preview->ShowStartPage();
   }
-  QString page = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>");
-  page += QStringLiteral("<h2>%1</h2>")
-              .arg(QString::fromStdString(item->DisplayTitle()).toHtmlEscaped());
-  page += QString::fromStdString(item->Description);
-  page += QStringLiteral("</body></html>");
-  fBrowser->setHtml(
-      page, QUrl(QString::fromStdString(item->BaseUrl.empty() ? item->Url : item->BaseUrl)));
 }
 
 void TQuillstreamMainForm::RunCommandLine(const std::string& text) {

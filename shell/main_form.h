@@ -16,6 +16,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,12 @@ class QWebEngineView;
 namespace qs {
 
 class TApplicationSession;
+class TBrowserTabs;
 class TChannelTreePane;
 class TNewsListPane;
 class TNodeItem;
+class TframeNewsBrowser;
+struct TNewsBrowserSetup;
 
 class TQuillstreamMainForm : public QMainWindow {
   Q_OBJECT
@@ -87,7 +91,11 @@ public:
   // BrowserPane holds the browser; the browser itself is created just after the window first
   // shows (starting the web engine takes a noticeable time), so Browser is null until then.
   QWidget* BrowserPane() const;
-  QWebEngineView* Browser() const { return fBrowser; }
+  QWebEngineView* Browser() const;
+  // BrowserTabs are the preview's news browsers (null until the browser exists); the current
+  // tab is the preview.
+  TBrowserTabs* BrowserTabs() const { return fTabs; }
+  TframeNewsBrowser* Preview() const;
   QLabel* StatusPanel(int index) const;
 
 protected:
@@ -107,6 +115,8 @@ private:
   void ShowStatus(const QString& text);
   void ShowSelectedNode();
   void ShowSelectedItem();
+  void ShowNewspaper(TframeNewsBrowser& frame, TNodeItem& node);
+  void BuildBrowserSetup();
   void RefreshStatusPanels();
   void NodeChanged(TNodeItem* node);
   void Subscribe(const std::vector<std::string>& addresses, const std::string& name);
@@ -118,7 +128,10 @@ private:
   TChannelTreePane* fTree;
   TNewsListPane* fList;
   QStackedWidget* fBrowserPane;
-  QWebEngineView* fBrowser = nullptr;
+  class TCommandLinks;
+  std::unique_ptr<TCommandLinks> fCommandLinks;
+  std::unique_ptr<TNewsBrowserSetup> fBrowserSetup;
+  TBrowserTabs* fTabs = nullptr;
   QSplitter* fOuter = nullptr;
   QSplitter* fInner = nullptr;
   TBrowserLayout fLayout = TBrowserLayout::FullHeightTree;

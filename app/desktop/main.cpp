@@ -1,5 +1,6 @@
 // app/desktop/main.cpp: quillstream, the desktop program.
 #include "shell/desktop_program.h"
+#include "shell/page_scheme.h"
 
 #include "qs_version.h"
 
@@ -8,6 +9,7 @@
 int main(int argc, char** argv) {
   // The embedded browser shares OpenGL contexts with the widgets.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  qs::RegisterPageSchemes();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillstream"));
   QApplication::setOrganizationName(QStringLiteral("Tallowmere"));

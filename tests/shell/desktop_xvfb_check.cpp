@@ -15,6 +15,7 @@
 #include "shell/desktop_program.h"
 #include "shell/main_form.h"
 #include "shell/news_list_pane.h"
+#include "shell/page_scheme.h"
 #include "storage/data_folder_session.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_dir.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
   WriteDataFolder(data, server);
 
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  RegisterPageSchemes();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   std::string problem = "the window never showed both channels' news";

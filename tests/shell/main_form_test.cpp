@@ -2,6 +2,7 @@
 // three layouts, the tree and list showing the data folder, a forwarded command line
 // subscribing and updating, and the close protocol while an update runs.
 #include "shell/main_form.h"
+#include "shell/page_scheme.h"
 
 #include "feeds/news_feed_site.h"
 #include "model/folder.h"
@@ -42,6 +43,7 @@ protected:
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    RegisterPageSchemes();
     static int argc = 1;
     static char name[] = "qs_shell_tests";
     static char* argv[] = {name, nullptr};
