@@ -85,6 +85,8 @@ public:
 
   const std::filesystem::path& DataFolder() const { return fDataFolder; }
   TDatabase& Database() { return *fDatabase; }
+  // Window is the notifier of the front end's main thread (new channels report there).
+  INotifier* Window() const { return fWindow; }
   const TConfiguration& Settings() const { return fSettings; }
   TUpdateScheduler& Scheduler() { return fScheduler; }
 

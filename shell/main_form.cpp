@@ -12,10 +12,10 @@
 #include "presentation/command_link.h"
 #include "presentation/newspaper.h"
 #include "session/application_session.h"
-#include "session/feed_subscriptions.h"
 #include "shell/browser_tabs.h"
 #include "shell/channel_tree_pane.h"
 #include "shell/drop_dialog.h"
+#include "shell/feed_wizard_dialog.h"
 #include "shell/frame_news_browser.h"
 #include "shell/news_list_pane.h"
 #include "shell/page_parameters.h"
@@ -29,6 +29,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
@@ -157,6 +158,8 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
                                          : TBrowserLayout::FullHeightTree);
   BuildStatusBar();
   BuildTray();
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  file->addAction(tr("New News&feed Channel..."), this, [this] { OpenFeedWizard({}, {}); });
 
   const TSettingsStore store = ProgramSettingsStore();
   fList->ApplySettings(fSession.Settings());
@@ -589,40 +592,14 @@ void TQuillstreamMainForm::ShowSelectedItem() {
 void TQuillstreamMainForm::RunCommandLine(const std::string& text) {
   const std::vector<std::string> addresses = CommandLineAddresses(text);
   if (!addresses.empty()) {
-    Subscribe(addresses, {});
+    OpenFeedWizard(addresses, {});
   }
 }
 
-void TQuillstreamMainForm::Subscribe(const std::vector<std::string>& addresses,
-                                     const std::string& name) {
-  if (fClose.Terminating) {
-    return;
-  }
-  TFolder& folder = fTree->SelectedFolder();
-  std::vector<TNodeItem*> channels;
-  QStringList problems;
-  for (const std::string& given : addresses) {
-    try {
-      const std::string url = FeedAddress(given);
-      TNodeItem* channel = FindFeedChannel(Roots().Channels(), url);
-      if (channel == nullptr) {
-        fSession.WaitForSaves();
-        channel = &AddFeedChannel(fSession.Database(), folder, url,
-                                  addresses.size() == 1 ? name : std::string());
-      }
-      channels.push_back(channel);
-    } catch (const std::exception& error) {
-      problems << QString::fromUtf8(error.what());
-    }
-  }
-  if (!channels.empty()) {
-    fTree->Rebuild();
-    fTree->Select(channels.back());
-    fSession.Update(channels);
-    ShowStatus(tr("Subscribed to %n channel(s)", nullptr, static_cast<int>(channels.size())));
-  }
-  if (!problems.isEmpty()) {
-    Tell(tr("Error"), problems.join('\n'));
+void TQuillstreamMainForm::OpenFeedWizard(const std::vector<std::string>& addresses,
+                                          const std::vector<std::string>& names) {
+  if (!fClose.Terminating) {
+    RunFeedWizard(this, fSession, &fTree->SelectedFolder(), addresses, false, names);
   }
 }
 
@@ -634,7 +611,7 @@ void TQuillstreamMainForm::AddDroppedText(const std::string& text) {
   TDropDialog dialog(QString::fromStdString(dropped.Url), QString::fromStdString(dropped.Name),
                      this);
   if (dialog.exec() == QDialog::Accepted && dialog.Method() == TDropMethod::Feed) {
-    Subscribe({dialog.Url().toStdString()}, dialog.Name().toStdString());
+    OpenFeedWizard({dialog.Url().toStdString()}, {dialog.Name().toStdString()});
   }
 }
 

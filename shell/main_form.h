@@ -67,8 +67,8 @@ signals:
   void Closed();
 
 public:
-  // RunCommandLine executes a command line (forwarded or the program's own): every address
-  // in it is subscribed in the selected folder and updated.
+  // RunCommandLine executes a command line (forwarded or the program's own): its addresses
+  // open the feed wizard, which subscribes to them in the selected folder.
   void RunCommandLine(const std::string& text);
   // AddDroppedText offers the "Drag-n-Drop" choices for text dropped on the window.
   void AddDroppedText(const std::string& text);
@@ -119,7 +119,9 @@ private:
   void BuildBrowserSetup();
   void RefreshStatusPanels();
   void NodeChanged(TNodeItem* node);
-  void Subscribe(const std::vector<std::string>& addresses, const std::string& name);
+  // OpenFeedWizard opens the feed wizard for the addresses, into the selected folder.
+  void OpenFeedWizard(const std::vector<std::string>& addresses,
+                      const std::vector<std::string>& names);
   void FinishClose();
   void SavePreferences(TConfiguration settings);
   void RestoreFromTray();

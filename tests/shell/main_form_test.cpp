@@ -1,6 +1,6 @@
 // Offscreen tests of the main window on a real session and a temporary data folder: the
-// three layouts, the tree and list showing the data folder, a forwarded command line
-// subscribing and updating, and the close protocol while an update runs.
+// three layouts, the tree and list showing the data folder, and the close protocol while an
+// update runs (a forwarded command line opens the feed wizard: feed_wizard_dialog_test).
 #include "shell/main_form.h"
 #include "shell/page_scheme.h"
 
@@ -192,24 +192,6 @@ TEST_F(MainFormTest, ShowsTheTreeAndTheNewsOfTheSelectedChannelAfterAnUpdate) {
   QStringList titles = Rows(*window.NewsList());
   titles.sort();
   EXPECT_EQ(titles, (QStringList{"First", "Second"}));
-}
-
-TEST_F(MainFormTest, ForwardedCommandLineSubscribesInTheSelectedFolder) {
-  MakeDataFolder();
-  TQuillstreamMainForm& window = Open();
-  window.ChannelTree()->Select(&Channel());
-  // The characters of a second start, as its frames deliver them.
-  const std::string text = "RSS\r\nDELAYED\r\n" + fServer.Url("/new.xml").replace(0, 7, "FEED://");
-  fServer.Serve("/new.xml", 200, kFeed, "application/rss+xml");
-  for (const char c : text) {
-    window.Handle(msg::kCommandLineChar, static_cast<unsigned char>(c), 0);
-  }
-  window.Handle(msg::kCommandLineChar, 0, 0);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return Rows(*window.ChannelTree()).contains("Loopback (2)"); }, 30000));
-  auto& news = dynamic_cast<TFolder&>(*Roots().Channels().Children().At(0));
-  ASSERT_EQ(news.Children().Count(), 2u);
-  EXPECT_EQ(dynamic_cast<TNewsFeedSite&>(*news.Children().At(1)).Url, fServer.Url("/new.xml"));
 }
 
 // A feed whose answer the test holds back keeps an update running.

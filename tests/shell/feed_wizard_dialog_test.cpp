@@ -1,0 +1,225 @@
+// Offscreen tests of the "Add Newsfeed Channel" window on a real session, a temporary data
+// folder and a loopback server: a forwarded command line opens it, the user walks it to
+// Finish and the channel is in the chosen folder and saved; several addresses with a broken
+// one; and closing the window while feeds are verified. Each page is saved as a picture
+// (feed_wizard_*.png in the working folder) for review.
+#include "shell/feed_wizard_dialog.h"
+
+#include "feeds/news_feed_site.h"
+#include "forms/rss_site_wiz.h"
+#include "model/folder.h"
+#include "model/model_roots.h"
+#include "session/application_session.h"
+#include "shell/main_form.h"
+#include "shell/window_notifier.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+namespace qs {
+namespace {
+
+constexpr const char* kFeed = R"(<?xml version="1.0" encoding="utf-8"?>
+<rss version="2.0"><channel><title>Loopback</title><link>http://example.org/</link>
+<item><title>First</title><link>http://example.org/1</link><guid>one</guid></item>
+<item><title>Second</title><link>http://example.org/2</link><guid>two</guid></item>
+</channel></rss>)";
+
+class FeedWizardDialogTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (QApplication::instance() == nullptr) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+      qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+      static int argc = 1;
+      static char name[] = "qs_shell_tests";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+    }
+  }
+
+  void SetUp() override {
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((fFolder.Path() / "config").string()));
+    fServer.Serve("/feed.xml", 200, kFeed, "application/rss+xml");
+    fServer.Serve("/other.xml", 200, kFeed, "application/rss+xml");
+    fServer.Serve("/broken.xml", 200, "<html><body>no feed</body>", "text/html");
+    TApplicationSessionOptions options;
+    options.DataFolder = fFolder.Path() / "data";
+    options.Settings = TConfiguration();
+    fSession = std::make_unique<TApplicationSession>(std::move(options), &fNotifier);
+    auto folder = std::make_unique<TFolder>();
+    folder->Guid = TGuid::NewGuid();
+    folder->Name = "News";
+    fNews = Roots().Channels().Children().Add(std::move(folder));
+    fWindow = std::make_unique<TQuillstreamMainForm>(*fSession);
+    fNotifier.SetHandler([this](TMessageId id, TMessageParam w, TMessageParam l) {
+      return fWindow != nullptr ? fWindow->Handle(id, w, l) : fSession->Handle(id, w, l);
+    });
+    fWindow->show();
+  }
+
+  void TearDown() override {
+    fWindow.reset();
+    fSession->BeginShutdown();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
+    fSession.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // Forward hands a command line over as a second start does.
+  TFeedWizardDialog& Forward(const std::string& text) {
+    for (const char c : text) {
+      fWindow->Handle(msg::kCommandLineChar, static_cast<unsigned char>(c), 0);
+    }
+    fWindow->Handle(msg::kCommandLineChar, 0, 0);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return fWindow->findChild<TFeedWizardDialog*>() != nullptr; }, 5000));
+    TFeedWizardDialog& dialog = *fWindow->findChild<TFeedWizardDialog*>();
+    dialog.ShowError = [](const QString& caption, const QString& text) {
+      ADD_FAILURE() << caption.toStdString() << ": " << text.toStdString();
+    };
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    return dialog;
+  }
+
+  static void Picture(TFeedWizardDialog& dialog, const std::string& name) {
+    dialog.grab().save(QString::fromStdString("feed_wizard_" + name + ".png"));
+  }
+
+  // Press clicks a button of the window and waits until the page is `page`.
+  static void PressUntil(TFeedWizardDialog& dialog, QPushButton* button, int page) {
+    ASSERT_TRUE(button->isVisible() && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Wizard().ActivePage() == page; }, 20000))
+        << "on page " << dialog.Wizard().ActivePage();
+  }
+
+  test::TempDir fFolder;
+  test::TLoopbackHttpServer fServer;
+  TWindowNotifier fNotifier{QApplication::instance()};
+  std::unique_ptr<TApplicationSession> fSession;
+  std::unique_ptr<TQuillstreamMainForm> fWindow;
+  TFolder* fNews = nullptr;
+};
+
+TEST_F(FeedWizardDialogTest, ForwardedAddressIsVerifiedAndSubscribedInTheChosenFolder) {
+  TFeedWizardDialog& dialog =
+      Forward("RSS\r\n" + fServer.Url("/feed.xml").replace(0, 7, "feed://"));
+  EXPECT_EQ(dialog.windowTitle(), "Add Newsfeed Channel");
+  ASSERT_EQ(dialog.Wizard().ActivePage(), TfrmRSSSiteWiz::kLocation);
+  EXPECT_EQ(dialog.findChild<QLineEdit*>("Address")->text().toStdString(),
+            fServer.Url("/feed.xml"));
+  EXPECT_FALSE(dialog.PrevButton()->isEnabled());
+  Picture(dialog, "location");
+
+  PressUntil(dialog, dialog.NextButton(), TfrmRSSSiteWiz::kName);
+  EXPECT_EQ(dialog.findChild<QLineEdit*>("Name")->text(), "Loopback");
+  Picture(dialog, "name");
+  PressUntil(dialog, dialog.NextButton(), TfrmRSSSiteWiz::kProperties);
+  Picture(dialog, "properties");
+  PressUntil(dialog, dialog.NextButton(), TfrmRSSSiteWiz::kFolder);
+  // The user picks the folder "News".
+  auto* folders = dialog.findChild<QTreeWidget*>("Folders");
+  ASSERT_EQ(folders->topLevelItemCount(), 1);
+  ASSERT_EQ(folders->topLevelItem(0)->childCount(), 1);
+  folders->setCurrentItem(folders->topLevelItem(0)->child(0));
+  Picture(dialog, "folder");
+  PressUntil(dialog, dialog.NextButton(), TfrmRSSSiteWiz::kFinish);
+  EXPECT_FALSE(dialog.CancelButton()->isVisible());
+  Picture(dialog, "finish");
+  QPointer<TFeedWizardDialog> open(&dialog);
+  QTest::mouseClick(dialog.FinishButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 5000));
+
+  ASSERT_EQ(fNews->Children().Count(), 1u);
+  auto& channel = dynamic_cast<TNewsFeedSite&>(*fNews->Children().At(0));
+  EXPECT_EQ(channel.Name, "Loopback");
+  EXPECT_EQ(channel.Url, fServer.Url("/feed.xml"));
+  EXPECT_EQ(channel.News().Count(), 2u);
+  EXPECT_EQ(fServer.RequestsFor("/feed.xml").size(), 1u) << "the verification's news is kept";
+  // The tree file and the channel's node file are written.
+  fSession->WaitForSaves();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !channel.Modified(); }, 5000));
+  EXPECT_TRUE(std::filesystem::exists(channel.NodeFilePath()));
+}
+
+TEST_F(FeedWizardDialogTest, ThreeAddressesOneBroken) {
+  TFeedWizardDialog& dialog =
+      Forward(fServer.Url("/feed.xml") + "\r\n" + fServer.Url("/broken.xml") + "\r\n" +
+              fServer.Url("/other.xml"));
+  ASSERT_EQ(dialog.Wizard().ActivePage(), TfrmRSSSiteWiz::kVerify);
+  auto* rows = dialog.findChild<QTreeWidget*>("Channels");
+  ASSERT_EQ(rows->topLevelItemCount(), 3);
+  QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Wizard().CanFree(); }, 20000));
+  QTest::qWait(50);
+  Picture(dialog, "verify");
+  EXPECT_EQ(dialog.Wizard().ErrorCount(), 1);
+  EXPECT_EQ(rows->topLevelItem(0)->text(0), "Loopback");
+  EXPECT_EQ(rows->topLevelItem(1)->checkState(0), Qt::Unchecked);
+  EXPECT_EQ(rows->topLevelItem(2)->checkState(0), Qt::Checked);
+  ASSERT_EQ(dialog.Wizard().ActivePage(), TfrmRSSSiteWiz::kVerify);
+  PressUntil(dialog, dialog.NextButton(), TfrmRSSSiteWiz::kProperties);
+  PressUntil(dialog, dialog.NextButton(), TfrmRSSSiteWiz::kFolder);
+  PressUntil(dialog, dialog.NextButton(), TfrmRSSSiteWiz::kFinish);
+  QPointer<TFeedWizardDialog> open(&dialog);
+  QTest::mouseClick(dialog.FinishButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 5000));
+  // No folder was chosen in the main window: the channels go to the root.
+  std::vector<std::string> urls;
+  for (size_t i = 0; i < Roots().Channels().Children().Count(); ++i) {
+    if (auto* site = dynamic_cast<TSite*>(Roots().Channels().Children().At(i))) {
+      urls.push_back(site->Url);
+    }
+  }
+  EXPECT_EQ(urls, (std::vector<std::string>{fServer.Url("/feed.xml"), fServer.Url("/other.xml")}));
+}
+
+TEST_F(FeedWizardDialogTest, ClosingWhileVerifyingFreesTheWindowOnlyAfterTheUpdatesEnd) {
+  std::mutex lock;
+  std::condition_variable released;
+  bool release = false;
+  fServer.Handle("/slow.xml", [&](const httplib::Request&, httplib::Response& response) {
+    std::unique_lock held(lock);
+    released.wait_for(held, std::chrono::seconds(20), [&] { return release; });
+    response.set_content(kFeed, "application/rss+xml");
+  });
+  TFeedWizardDialog& dialog =
+      Forward(fServer.Url("/slow.xml?1") + "\r\n" + fServer.Url("/slow.xml?2") + "\r\n" +
+              fServer.Url("/feed.xml"));
+  QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fServer.RequestsFor("/slow.xml").size() == 2; }, 10000));
+  EXPECT_FALSE(dialog.CancelButton()->isEnabled());
+  QPointer<TFeedWizardDialog> open(&dialog);
+  dialog.close();
+  // The stopped updates have not reported their end yet: the window only hides.
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_FALSE(dialog.Wizard().CanFree());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(open.isNull()) << "freed while updates still run";
+  {
+    std::lock_guard guard(lock);
+    release = true;
+  }
+  released.notify_all();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 20000));
+  EXPECT_EQ(Roots().RunningQueue().Count(), 0u);
+  EXPECT_EQ(Roots().Channels().Children().Count(), 1u) << "nothing created";
+}
+
+} // namespace
+} // namespace qs
