@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""The desktop program as processes: a second start hands its command line to the running
-copy and ends; the running copy subscribes to the addresses, updates them by itself and,
+"""The desktop program as processes on an X display: a second start hands its command line
+to the running copy and ends; the running copy opens the "Add Newsfeed Channel" wizard with
+the addresses, which the test walks with the keyboard as a user would (Enter on each page:
+the wizard verifies the feeds, then creates the channels), and updates them by itself and,
 on SIGTERM, closes in order with the news saved. Also: a copy killed outright leaves a lock
 and a socket that the next start takes over, and the data folder is found in per-user and
 in file mode.
 
 Usage: desktop_instances_test.py PATH-TO-quillstream PATH-TO-quillstream-cli
+(run under xvfb-run; xdotool presses the keys)
 """
 
 import http.server
@@ -63,7 +66,7 @@ class DesktopInstancesTest(unittest.TestCase):
         self.env = dict(os.environ, HOME=self.home,
                         XDG_CONFIG_HOME=os.path.join(self.home, "config"),
                         XDG_DATA_HOME=os.path.join(self.home, "share"),
-                        XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen",
+                        XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb",
                         QTWEBENGINE_DISABLE_SANDBOX="1")
         # Quiet settings: no exit question, no tray, due channels checked at once.
         config = os.path.join(self.home, "config", "Tallowmere")
@@ -118,6 +121,35 @@ class DesktopInstancesTest(unittest.TestCase):
                                 capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr)
 
+    def wizard_window(self):
+        """The id of the visible wizard window, or None."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                "^Add Newsfeed Channel$"], capture_output=True, text=True)
+        ids = found.stdout.split()
+        return ids[0] if ids else None
+
+    def press_enter(self, window):
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=False, timeout=10)
+        subprocess.run(["xdotool", "key", "--window", window, "Return"], check=True, timeout=10)
+
+    def subscribe_with_wizard(self, fetches):
+        """Walks the wizard that a second start opened: Enter verifies the feeds (waiting
+        until the server has answered `fetches` requests), then Enter on every page until
+        Finish closes the window."""
+        self.wait_for(self.wizard_window, "the wizard window")
+        window = self.wizard_window()
+        time.sleep(0.5)
+        before = len(self.server.requests)
+        self.press_enter(window)
+        self.wait_for(lambda: len(self.server.requests) >= before + fetches, "the verification")
+        time.sleep(1)
+        for _ in range(10):
+            if self.wizard_window() is None:
+                return
+            self.press_enter(window)
+            time.sleep(0.5)
+        self.fail("the wizard did not close")
+
     def stop(self, process):
         process.send_signal(signal.SIGTERM)
         process.wait(timeout=60)
@@ -137,8 +169,9 @@ class DesktopInstancesTest(unittest.TestCase):
         long_query = "?" + "q" * 300
         self.second_start("RSS", "DELAYED",
                           self.url("/feed.xml" + long_query).replace("http://", "feed://"))
+        self.subscribe_with_wizard(1)
         self.second_start("feed:" + self.url("/other.xml"))
-        self.wait_for(lambda: len(self.server.requests) >= 2, "both feeds fetched")
+        self.subscribe_with_wizard(1)
         self.assertIn("/feed.xml" + long_query, self.server.requests)
         time.sleep(1)
         self.stop(first)
@@ -154,7 +187,7 @@ class DesktopInstancesTest(unittest.TestCase):
         self.assertIn("instance.socket", sockets)
         again = self.start()
         self.second_start(self.url())
-        self.wait_for(lambda: self.server.requests, "the feed fetched")
+        self.subscribe_with_wizard(1)
         time.sleep(1)
         self.stop(again)
         self.assertEqual(self.news(self.url()), ["First story", "Second story"])
@@ -176,7 +209,7 @@ class DesktopInstancesTest(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(data, "news.qsw")))
         first = self.start(program=program)
         self.second_start(self.url(), program=program)
-        self.wait_for(lambda: self.server.requests, "the feed fetched")
+        self.subscribe_with_wizard(1)
         time.sleep(1)
         self.stop(first)
         self.assertEqual(self.news(self.url(), data=data), ["First story", "Second story"])
