@@ -16,6 +16,7 @@
 #include "session/feed_subscriptions.h"
 #include "shell/desktop_program.h"
 #include "shell/main_form.h"
+#include "shell/page_scheme.h"
 #include "shell/window_notifier.h"
 #include "tests/support/temp_dir.h"
 
@@ -198,6 +199,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  qs::RegisterPageSchemes();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   if (!updatesOnly) {

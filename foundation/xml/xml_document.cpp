@@ -9,6 +9,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -471,13 +472,21 @@ std::string TXmlDocument::Xml() const {
   return Node().OuterXml();
 }
 
+void TXmlDocument::ReserveCreated() {
+  // Room for one more node before it is made, so recording it cannot fail; the list grows
+  // by doubling (growing it by one each time made building a large document quadratic).
+  if (fCreated.size() == fCreated.capacity()) {
+    fCreated.reserve(std::max<size_t>(64, fCreated.capacity() * 2));
+  }
+}
+
 TXmlNode TXmlDocument::CreateElement(std::string_view namespaceUri,
                                      std::string_view qualifiedName) {
   CheckQName(qualifiedName);
   const auto [prefix, local] = SplitQName(qualifiedName);
   if (!prefix.empty() && namespaceUri.empty())
     throw Exception("XML prefix \"" + prefix + "\" without a namespace");
-  fCreated.reserve(fCreated.size() + 1);
+  ReserveCreated();
   xmlNode* element = xmlNewDocNode(fDoc.get(), nullptr, ToXml(local), nullptr);
   if (element == nullptr)
     throw std::bad_alloc();
@@ -493,7 +502,7 @@ TXmlNode TXmlDocument::CreateElement(std::string_view namespaceUri,
 }
 
 TXmlNode TXmlDocument::CreateTextNode(std::string_view text) {
-  fCreated.reserve(fCreated.size() + 1);
+  ReserveCreated();
   xmlNode* node = xmlNewDocText(fDoc.get(), ToXml(SanitizeXmlText(text)));
   if (node == nullptr)
     throw std::bad_alloc();

@@ -195,6 +195,7 @@ private:
   };
   bool Parse(std::string_view utf8OrBytes, bool utf16Text, const TXmlLoadOptions& options);
   void FreeOrphans();
+  void ReserveCreated();
 
   std::unique_ptr<_xmlDoc, TDocDeleter> fDoc;
   // Nodes made by CreateElement and CreateTextNode; those never appended are freed with
