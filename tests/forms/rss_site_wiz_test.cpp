@@ -11,6 +11,7 @@
 #include "model/message_loop.h"
 #include "model/model_options.h"
 #include "model/model_roots.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_dir.h"
 #include "transfer/content_job_manager.h"
@@ -183,6 +184,29 @@ TEST_F(FeedWizardTest, WeblogPageBuildsTheAddressForTheLocationPage) {
   EXPECT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kLocation);
   EXPECT_EQ(wizard.Address, "http://journals.aol.com/jo/diary/rss.xml");
   EXPECT_EQ(wizard.Name, "jo");
+}
+
+TEST_F(FeedWizardTest, SearchPageBuildsTheResultFeedOfTheShippedEngines) {
+  TfrmRSSSiteWiz& wizard = Wizard();
+  wizard.SearchFolder = test::FixturePath("../../data/Search");
+  wizard.Setup({}, false, {});
+  wizard.SetOption(TFeedWizardOption::Search);
+  wizard.Next();
+  ASSERT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kSearch);
+  ASSERT_FALSE(wizard.Engines().empty());
+  EXPECT_EQ(wizard.Engine(), 0);
+  EXPECT_FALSE(wizard.Buttons().NextEnabled); // the placeholder is no search
+  wizard.SetKeywords("c++ ");
+  EXPECT_TRUE(wizard.Buttons().NextEnabled);
+  EXPECT_NE(wizard.SearchUrl().find("c%2B%2B"), std::string::npos) << wizard.SearchUrl();
+  const std::string url = wizard.SearchUrl();
+  wizard.Next();
+  ASSERT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kLocation);
+  EXPECT_EQ(wizard.Address, url);
+  EXPECT_EQ(wizard.Name, "Search results for c++");
+  // Back on the search page, what the user typed is kept.
+  wizard.Prev();
+  EXPECT_EQ(wizard.Keywords, "c++ ");
 }
 
 TEST_F(FeedWizardTest, OneAddressVerifiedThenCreatedInTheChosenFolder) {
