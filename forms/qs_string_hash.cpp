@@ -25,7 +25,10 @@ uint32_t TQSStringHash::HashOf(std::string_view key) {
   return h;
 }
 
-bool TQSStringHash::Matches(const TEntry& entry, std::string_view key) {
+bool TQSStringHash::Matches(const TEntry& entry, std::string_view key, uint32_t hash) {
+  if (entry.KeyHash != hash) {
+    return false; // equal keys have equal hashes
+  }
   if (entry.Item != nullptr) {
     return WithoutFragment(entry.Item->Url) == WithoutFragment(key);
   }
@@ -40,6 +43,7 @@ void TQSStringHash::Add(std::string_view key, int value, const TNewsItem* item, 
   entry->Value = value;
   entry->Item = item;
   entry->Row = row;
+  entry->KeyHash = HashOf(key);
   std::unique_ptr<TEntry>& head = fBuckets[BucketOf(key)];
   entry->Next = std::move(head);
   head = std::move(entry);
@@ -47,9 +51,10 @@ void TQSStringHash::Add(std::string_view key, int value, const TNewsItem* item, 
 }
 
 const TQSStringHash::TEntry* TQSStringHash::Find(std::string_view key, int n) const {
-  for (const TEntry* entry = fBuckets[BucketOf(key)].get(); entry != nullptr;
+  const uint32_t hash = HashOf(key);
+  for (const TEntry* entry = fBuckets[hash % fBuckets.size()].get(); entry != nullptr;
        entry = entry->Next.get()) {
-    if (Matches(*entry, key) && --n <= 0) {
+    if (Matches(*entry, key, hash) && --n <= 0) {
       return entry;
     }
   }
@@ -57,9 +62,10 @@ const TQSStringHash::TEntry* TQSStringHash::Find(std::string_view key, int n) co
 }
 
 void TQSStringHash::Remove(std::string_view key) {
-  for (std::unique_ptr<TEntry>* link = &fBuckets[BucketOf(key)]; *link != nullptr;
+  const uint32_t hash = HashOf(key);
+  for (std::unique_ptr<TEntry>* link = &fBuckets[hash % fBuckets.size()]; *link != nullptr;
        link = &(*link)->Next) {
-    if (Matches(**link, key)) {
+    if (Matches(**link, key, hash)) {
       *link = std::move((*link)->Next);
       --fCount;
       return;

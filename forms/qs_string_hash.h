@@ -27,6 +27,9 @@ public:
     TNewsRow* Row = nullptr;
     const TNewsItem* Item = nullptr;
     std::unique_ptr<TEntry> Next;
+    // KeyHash is HashOf(key): entries of other keys in the chain are passed over without
+    // comparing texts.
+    uint32_t KeyHash = 0;
   };
 
   explicit TQSStringHash(size_t bucketCount = 65536);
@@ -47,7 +50,7 @@ public:
   size_t Count() const { return fCount; }
 
 private:
-  static bool Matches(const TEntry& entry, std::string_view key);
+  static bool Matches(const TEntry& entry, std::string_view key, uint32_t hash);
 
   std::vector<std::unique_ptr<TEntry>> fBuckets;
   size_t fCount = 0;

@@ -85,7 +85,7 @@ bool T_Filter::MatchesKeyword(const TNewsItem& item) const {
 }
 
 bool T_Filter::Matches(const TNewsItem& item) const {
-  return MatchesOn(item, ModelNow());
+  return MatchesOn(item, Age != 0 ? ModelNow() : 0); // the clock only matters for an age
 }
 
 bool T_Filter::MatchesOn(const TNewsItem& item, TDateTime today) const {

@@ -23,6 +23,7 @@ void TChannelTreeModel::Rebuild(TModelRoots& roots, const TTreeOptions& options,
   beginResetModel();
   fRows.Build(roots, options, keep);
   fChanged.clear();
+  fCounts.clear();
   endResetModel();
 }
 
@@ -47,6 +48,7 @@ size_t TChannelTreeModel::RefreshChanged() {
   size_t rows = 0;
   for (const TNodeItem* node : fChanged) {
     for (const TTreeRow* row : fRows.RowsOf(node)) {
+      fCounts.erase(row);
       emit dataChanged(IndexOf(row, 0), IndexOf(row, kColumnCount - 1));
       ++rows;
     }
@@ -79,6 +81,17 @@ int TChannelTreeModel::columnCount(const QModelIndex& /*parent*/) const {
   return kColumnCount;
 }
 
+const TChannelTreeModel::TCounts& TChannelTreeModel::CountsOf(const TTreeRow& row) const {
+  const auto found = fCounts.find(&row);
+  if (found != fCounts.end()) {
+    return found->second;
+  }
+  TNodeItem& node = *row.Node;
+  const INewsFilter* criterion = row.Criterion();
+  return fCounts[&row] = {node.GetFilteredUnread(criterion), node.GetFilteredTotal(criterion),
+                          node.HasFlagged()};
+}
+
 QIcon TChannelTreeModel::IconOf(const TNodeItem& node) const {
   if (&node == &Roots().Recycler()) {
     return fRecycler;
@@ -104,16 +117,16 @@ QVariant TChannelTreeModel::data(const QModelIndex& index, int role) const {
     switch (column) {
     case kChannelColumn: {
       QString text = QString::fromStdString(node.Name);
-      const int unread = fAppendUnread ? node.GetFilteredUnread(row->Criterion()) : 0;
+      const int unread = fAppendUnread ? CountsOf(*row).Unread : 0;
       if (unread > 0) {
         text += QStringLiteral(" (%1)").arg(unread);
       }
       return text;
     }
     case kUnreadColumn:
-      return node.GetFilteredUnread(row->Criterion());
+      return CountsOf(*row).Unread;
     case kTotalColumn:
-      return node.GetFilteredTotal(row->Criterion());
+      return CountsOf(*row).Total;
     case kStatusColumn:
       return QString::fromStdString(node.GetStatusText());
     default:
@@ -124,12 +137,12 @@ QVariant TChannelTreeModel::data(const QModelIndex& index, int role) const {
   case Qt::FontRole:
     if (column == kChannelColumn || column == kUnreadColumn) {
       QFont font;
-      font.setBold(node.GetFilteredUnread(row->Criterion()) > 0);
+      font.setBold(CountsOf(*row).Unread > 0);
       return font;
     }
     return {};
   case Qt::ForegroundRole:
-    if (column == kChannelColumn && node.HasFlagged()) {
+    if (column == kChannelColumn && CountsOf(*row).Flagged) {
       return QColor(0x80, 0x00, 0x00);
     }
     return {};

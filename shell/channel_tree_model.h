@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 
+#include <unordered_map>
 #include <unordered_set>
 
 namespace qs {
@@ -46,7 +47,17 @@ public:
   QIcon IconOf(const TNodeItem& node) const;
 
 private:
+  // TCounts are a row's counts as last read from its node: counting walks the news, so a
+  // row is counted once and again only after its node was noted as changed.
+  struct TCounts {
+    int Unread = 0;
+    int Total = 0;
+    bool Flagged = false;
+  };
+  const TCounts& CountsOf(const TTreeRow& row) const;
+
   TChannelTreeRows fRows;
+  mutable std::unordered_map<const TTreeRow*, TCounts> fCounts;
   std::unordered_set<const TNodeItem*> fChanged;
   bool fAppendUnread = true;
   QIcon fFolder, fSmartFolder, fChannel, fRecycler;
