@@ -88,10 +88,10 @@ std::string TVerifyRow::Address() const {
 }
 
 TfrmRSSSiteWiz::TfrmRSSSiteWiz(TFolder& root, TFolder* target, INotifier* owner,
-                               INotifier* wizardNotifier, TSettingsStore store, bool simpleMode,
+                               INotifier* wizardNotifier, TSettingsStore store,
                                bool checkAfterCreate)
     : TfrmSiteWizard(root, target, owner, std::move(store)), fWizardNotifier(wizardNotifier),
-      fSimpleMode(simpleMode), fCheckAfterCreate(checkAfterCreate), fChannel(NewChannel()) {
+      fCheckAfterCreate(checkAfterCreate), fChannel(NewChannel()) {
   AddPage("New Channel");
   AddPage("Search Result Channel");
   AddPage("User Weblog");

@@ -80,7 +80,7 @@ public:
   // wizardNotifier receives the messages of the wizard's own downloads (the window passes
   // them back to HandleMessage); owner is the main window's.
   TfrmRSSSiteWiz(TFolder& root, TFolder* target, INotifier* owner, INotifier* wizardNotifier,
-                 TSettingsStore store, bool simpleMode, bool checkAfterCreate);
+                 TSettingsStore store, bool checkAfterCreate);
   ~TfrmRSSSiteWiz() override;
 
   // Setup is the entry with the addresses handed over (names parallel, may be shorter):
@@ -92,8 +92,8 @@ public:
   // --- Start page ------------------------------------------------------------------------
   TFeedWizardOption Option() const { return fOption; }
   void SetOption(TFeedWizardOption option);
-  // DirectoryOffered: the directory choice shows (not in simple mode, and only once the
-  // directory pages exist in this program).
+  // DirectoryOffered: the directory choice shows; the directory and select pages are not
+  // built yet, so it never does.
   bool DirectoryOffered() const { return false; }
 
   // --- Search page -----------------------------------------------------------------------
@@ -200,7 +200,6 @@ private:
   int RowOf(TMessageParam node) const;
 
   INotifier* fWizardNotifier;
-  bool fSimpleMode;
   bool fCheckAfterCreate;
   TFeedWizardOption fOption = TFeedWizardOption::Address;
   bool fMultipleAddresses = false;

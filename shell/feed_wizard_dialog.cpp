@@ -70,10 +70,9 @@ TFeedWizardDialog::TFeedWizardDialog(TApplicationSession& session, TFolder* targ
   resize(560, 440);
 
   const TConfiguration& settings = session.Settings();
-  fWizard =
-      std::make_unique<TfrmRSSSiteWiz>(Roots().Channels(), target, session.Window(),
-                                       fNotifier.get(), TSettingsStore(ProgramStoreLocation().File),
-                                       settings.SimpleMode(), settings.CheckAfterCreate());
+  fWizard = std::make_unique<TfrmRSSSiteWiz>(
+      Roots().Channels(), target, session.Window(), fNotifier.get(),
+      TSettingsStore(ProgramStoreLocation().File), settings.CheckAfterCreate());
   fWizard->SearchFolder = ProgramDataFolder() / "Search";
   fWizard->FixupCountOf = [](const TSite& site) {
     const auto* feed = dynamic_cast<const TNewsFeedSite*>(&site);
@@ -238,6 +237,8 @@ QWidget* TFeedWizardDialog::BuildSearch() {
   fEngine = new QComboBox;
   fEngineDescription = new QLabel;
   fEngineDescription->setWordWrap(true);
+  fEngineDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  fEngineDescription->setMinimumHeight(fEngineDescription->fontMetrics().lineSpacing() * 3);
   fEngineLink = new QPushButton(tr("About..."));
   fKeywords = new QLineEdit;
   fSearchUrl = new QLineEdit;

@@ -90,10 +90,11 @@ protected:
     SetFeedJobManager(nullptr);
   }
 
-  TfrmRSSSiteWiz& Wizard(bool checkAfterCreate = true) {
-    fWizard = std::make_unique<TfrmRSSSiteWiz>(Roots().Channels(), fTarget, &fOwner, &fLoop,
-                                               TSettingsStore(fFolder.Path() / "settings.ini"),
-                                               false, checkAfterCreate);
+  // Wizard makes the wizard with CheckAfterCreate on, the program's default.
+  TfrmRSSSiteWiz& Wizard() {
+    fWizard =
+        std::make_unique<TfrmRSSSiteWiz>(Roots().Channels(), fTarget, &fOwner, &fLoop,
+                                         TSettingsStore(fFolder.Path() / "settings.ini"), true);
     fWizard->ShowError = [this](const std::string& caption, const std::string& text) {
       fMessages.push_back(caption + ": " + text);
     };

@@ -157,6 +157,30 @@ TEST_F(FeedWizardDialogTest, ForwardedAddressIsVerifiedAndSubscribedInTheChosenF
   EXPECT_TRUE(std::filesystem::exists(channel.NodeFilePath()));
 }
 
+TEST_F(FeedWizardDialogTest, NewChannelCommandOpensTheStartPage) {
+  TFeedWizardDialog* dialog = RunFeedWizard(fWindow.get(), *fSession, fNews, {}, false, {});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  ASSERT_EQ(dialog->Wizard().ActivePage(), TfrmRSSSiteWiz::kStart);
+  EXPECT_EQ(dialog->Wizard().Title(), "New Channel");
+  EXPECT_FALSE(dialog->FinishButton()->isVisible());
+  Picture(*dialog, "start");
+  // The weblog way in: the address follows the user name.
+  dialog->Wizard().SetOption(TFeedWizardOption::Weblog);
+  PressUntil(*dialog, dialog->NextButton(), TfrmRSSSiteWiz::kWeblog);
+  EXPECT_FALSE(dialog->NextButton()->isEnabled());
+  QTest::keyClicks(dialog->Page(TfrmRSSSiteWiz::kWeblog)->findChildren<QLineEdit*>().at(0), "jo");
+  EXPECT_TRUE(dialog->NextButton()->isEnabled());
+  EXPECT_EQ(dialog->Wizard().WeblogUrl(), "http://jo.blogspot.com/rss.xml");
+  Picture(*dialog, "weblog");
+  // The search way in, with the engines of data/Search.
+  dialog->Wizard().Prev();
+  dialog->Wizard().SetOption(TFeedWizardOption::Search);
+  PressUntil(*dialog, dialog->NextButton(), TfrmRSSSiteWiz::kSearch);
+  EXPECT_FALSE(dialog->Wizard().Engines().empty());
+  Picture(*dialog, "search");
+  dialog->close();
+}
+
 TEST_F(FeedWizardDialogTest, ThreeAddressesOneBroken) {
   TFeedWizardDialog& dialog =
       Forward(fServer.Url("/feed.xml") + "\r\n" + fServer.Url("/broken.xml") + "\r\n" +
