@@ -180,6 +180,17 @@ TFeedWizardDialog::TFeedWizardDialog(TApplicationSession& session, TFolder* targ
   layout->addWidget(fPages, 1);
   layout->addLayout(buttons);
 
+  // The lists of channels and folders use the channel tree's font.
+  QFont treeFont = font();
+  if (!settings.ChannelsFont().empty()) {
+    treeFont.setFamily(Text(settings.ChannelsFont()));
+  }
+  if (settings.ChannelsFontSize() > 0) {
+    treeFont.setPointSize(settings.ChannelsFontSize());
+  }
+  fRows->setFont(treeFont);
+  fFolders->setFont(treeFont);
+
   fWizard->OnChanged = [this] {
     Refresh();
   };
