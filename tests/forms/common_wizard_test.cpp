@@ -52,9 +52,14 @@ TEST(CommonWizardTest, SequencingWithSkippedPages) {
   const std::vector<TStep> steps = {
       {"skip0", -1, "pNC-"}, // before Start nothing is active
       {"start", 1, "pNC-"},  // the first page is skipped: B is the first
-      {"skip3", 1, "pNC-"},  {"next", 2, "PNC-"},    {"next", 4, "Pn-F"}, // E skipped: F, the last
-                                                                          // page
-      {"prev", 2, "PNC-"},   {"unskip3", 2, "PNC-"}, {"next", 3, "PNC-"}, {"next", 4, "Pn-F"},
+      {"skip3", 1, "pNC-"},
+      {"next", 2, "PNC-"},
+      {"next", 4, "Pn-F"}, // E skipped: F is the
+                           // last page
+      {"prev", 2, "PNC-"},
+      {"unskip3", 2, "PNC-"},
+      {"next", 3, "PNC-"},
+      {"next", 4, "Pn-F"},
       {"goto3", 3, "pNC-"}, // everything before E is skipped now
       {"prev", 3, "pNC-"},  // nowhere to go back to
   };
