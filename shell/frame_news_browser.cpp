@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -175,6 +176,13 @@ void TframeNewsBrowser::BuildToolBar() {
     connect(action, &QAction::triggered, this, handler);
     return action;
   };
+  add("actNewTab", tr("New Tab"), QStyle::SP_FileDialogNewFolder, [this] {
+    if (OnNewWindow) {
+      if (TframeNewsBrowser* frame = OnNewWindow(TNewWindowPlace::ForegroundTab)) {
+        frame->ShowStartPage();
+      }
+    }
+  });
   add("actBrowserBack", tr("&Back"), QStyle::SP_ArrowBack, [this] { fView->back(); });
   add("actBrowserForward", tr("&Forward"), QStyle::SP_ArrowForward, [this] { fView->forward(); });
   add("actBrowserRefresh", tr("&Refresh"), QStyle::SP_BrowserReload, [this] { Refresh(); });
@@ -241,8 +249,10 @@ void TframeNewsBrowser::BuildToolBar() {
   RebuildStyleMenu();
 
   auto* menuButton = new QToolButton(bar);
-  menuButton->setText(tr("Browser Menu"));
-  menuButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarMenuButton));
+  menuButton->setObjectName(QStringLiteral("btnBrowserMenu"));
+  menuButton->setText(tr("Menu"));
+  menuButton->setToolTip(tr("Browser Menu"));
+  menuButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
   menuButton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(menuButton);
   menu->addAction(tr("Open Location..."), this, [this] {
@@ -403,12 +413,6 @@ void TframeNewsBrowser::ApplyAppearance() {
   Rerender();
 }
 
-void TframeNewsBrowser::Forget(const TNodeItem* node) {
-  if (fNode == node || fContainer == node) {
-    ShowStartPage();
-  }
-}
-
 // --- Browsing -----------------------------------------------------------------------------
 
 void TframeNewsBrowser::Navigate(const QString& address) {
@@ -477,6 +481,10 @@ bool TframeNewsBrowser::AcceptNavigation(const QUrl& url, bool userClick, bool m
     if (userClick && mainFrame && fromProgramPage && fSetup.Commands != nullptr) {
       if (const auto link = ParseCommandLink(address)) {
         RunCommandLink(*link, Roots(), *fSetup.Commands);
+        // A page that shows an item shows its new state (read, flagged, kept offline).
+        if (fItem != nullptr && link->Argument.starts_with(fItem->Guid.ToString())) {
+          QTimer::singleShot(0, this, [this] { Rerender(); });
+        }
       }
     }
     return false;

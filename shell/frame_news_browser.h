@@ -75,8 +75,6 @@ public:
   void Rerender();
   // ApplyAppearance re-reads the style list and the colours and renders again.
   void ApplyAppearance();
-  // Forget drops the item or node shown when it is about to go away.
-  void Forget(const TNodeItem* node);
 
   // --- Browsing --------------------------------------------------------------------------
   void Navigate(const QString& address);

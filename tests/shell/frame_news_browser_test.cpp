@@ -122,9 +122,10 @@ protected:
   // user would.
   void Click(const QString& selector) {
     const QVariantList box =
-        Evaluate(QStringLiteral("(function(){const r = document.querySelector('%1')"
-                                ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + "
-                                "r.height / 2];})()")
+        Evaluate(QStringLiteral("(function(){const e = document.querySelector('%1');"
+                                "e.scrollIntoView({block: 'center'});"
+                                "const r = e.getBoundingClientRect(); return [r.x + r.width / 2, "
+                                "r.y + r.height / 2];})()")
                      .arg(selector))
             .toList();
     ASSERT_EQ(box.size(), 2);
@@ -175,6 +176,21 @@ TEST_F(FrameNewsBrowserTest, CommandLinksRunOnlyFromAClickOnAProgramPage) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !fHost.Shown.empty(); }, 5000));
   EXPECT_EQ(fHost.Shown, std::vector<std::string>{"Hostile Feed"});
   EXPECT_TRUE(IsProgramPage(fFrame->View()->url())) << "the navigation was cancelled";
+
+  // An item command changes the item, and the page shows its new state.
+  ASSERT_TRUE(fItem->IsRead());
+  EXPECT_EQ(Evaluate("document.querySelector('.actions a').textContent").toString(), "Mark unread");
+  QSignalSpy loaded(fFrame->View()->page(), &QWebEnginePage::loadFinished);
+  Click(".actions a");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !fItem->IsRead(); }, 5000));
+  // The page is rendered again (the cancelled command navigation also reports a failed load).
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::any_of(loaded.begin(), loaded.end(),
+                           [](const QList<QVariant>& load) { return load.at(0).toBool(); });
+      },
+      10000));
+  EXPECT_EQ(Evaluate("document.querySelector('.actions a').textContent").toString(), "Mark read");
 
   // The same link on a page that is not the program's runs nothing.
   fHost.Shown.clear();
