@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
   TNewsRows rows;
   std::printf("  of which the rows (threads, similar ones): %7.2f ms\n",
               TimeMs([&] { rows.Fill(items, options); }));
+  std::printf("  (the rows without grouping:                %7.2f ms)\n",
+              TimeMs([&] { rows.Fill(items, {}); }));
+  rows.Fill(items, options);
   std::printf("  of which sorting them:                     %7.2f ms\n",
               TimeMs([&] { rows.Sort(TNewsSection::Modified, true); }));
   rows.Clear();

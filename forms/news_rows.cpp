@@ -39,7 +39,7 @@ int64_t DateSeconds(TDateTime date) {
   return std::llround(date * 86400.0);
 }
 
-TNewsSortKey NewsSortKey(const TNewsRow& row, TNewsSection section) {
+TNewsSortKey NewsSortKey(const TNewsRow& row, TNewsSection section, std::string& storage) {
   const TNewsItem& item = *row.Item;
   TNewsSortKey key;
   key.Id = item.Id;
@@ -57,10 +57,16 @@ TNewsSortKey NewsSortKey(const TNewsRow& row, TNewsSection section) {
     key.Number = item.HasFlag(news_flag::kAttachmentsQueued);
     break;
   case TNewsSection::Headline:
-    key.Text = item.Title.empty() ? item.DisplayTitle() : item.Title;
+    if (item.Title.empty()) {
+      storage = item.DisplayTitle();
+      key.Text = storage;
+    } else {
+      key.Text = item.Title;
+    }
     break;
   case TNewsSection::Author:
-    key.Text = DisplayAuthor(item.Author);
+    storage = DisplayAuthor(item.Author);
+    key.Text = storage;
     break;
   case TNewsSection::Received:
     key.Number = DateSeconds(item.Received);
@@ -75,11 +81,12 @@ TNewsSortKey NewsSortKey(const TNewsRow& row, TNewsSection section) {
     key.Number = DateSeconds(item.LastSeen);
     break;
   case TNewsSection::Category:
-    key.Text = item.CategoriesText();
+    storage = item.CategoriesText();
+    key.Text = storage;
     break;
   case TNewsSection::Channel: {
     const TNewsContainer* container = item.Container();
-    key.Text = container != nullptr ? container->Name : std::string();
+    key.Text = container != nullptr ? std::string_view(container->Name) : std::string_view();
     break;
   }
   case TNewsSection::ReadToggler:
@@ -245,10 +252,13 @@ bool TNewsRows::Remove(const TNewsItem* item) {
 }
 
 void TNewsRows::Sort(TNewsSection section, bool descending) {
+  // Texts that are not stored as shown are made once per row; the vector never grows past
+  // its reserve, so the keys' views of its strings stay valid.
+  std::vector<std::string> storage(fTop.size());
   std::vector<std::pair<TNewsSortKey, TNewsRow*>> keyed;
   keyed.reserve(fTop.size());
-  for (TNewsRow* row : fTop) {
-    keyed.emplace_back(NewsSortKey(*row, section), row);
+  for (size_t i = 0; i < fTop.size(); ++i) {
+    keyed.emplace_back(NewsSortKey(*fTop[i], section, storage[i]), fTop[i]);
   }
   std::sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
     const int order = CompareNewsKeys(a.first, b.first);

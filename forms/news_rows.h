@@ -18,6 +18,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -85,13 +86,15 @@ private:
 };
 
 // NewsSortKey is what a section compares of a row: a number (flags, dates in whole seconds,
-// unread state) or a text (headline, author, category, channel).
+// unread state) or a text (headline, author, category, channel). The text is a view of the
+// item's own field where the section shows one as stored, else of storage, which must stay
+// in place while the key is used.
 struct TNewsSortKey {
   int64_t Number = 0;
-  std::string Text;
+  std::string_view Text;
   int32_t Id = 0;
 };
-TNewsSortKey NewsSortKey(const TNewsRow& row, TNewsSection section);
+TNewsSortKey NewsSortKey(const TNewsRow& row, TNewsSection section, std::string& storage);
 // CompareNewsKeys orders two keys of the same section ascending: below zero when a sorts
 // first; equal keys by Id.
 int CompareNewsKeys(const TNewsSortKey& a, const TNewsSortKey& b);

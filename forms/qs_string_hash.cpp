@@ -3,7 +3,8 @@
 
 #include "model/news_item.h"
 
-#include <bit>
+#include <algorithm>
+#include <functional>
 
 namespace qs {
 
@@ -11,21 +12,14 @@ std::string_view WithoutFragment(std::string_view url) {
   return url.substr(0, url.find('#'));
 }
 
-TQSStringHash::TQSStringHash(size_t bucketCount) : fBuckets(bucketCount == 0 ? 1 : bucketCount) {}
+TQSStringHash::TQSStringHash(size_t bucketCount)
+    : fBuckets(bucketCount == 0 ? 1 : bucketCount, kNone) {}
 
-TQSStringHash::~TQSStringHash() {
-  Clear();
+size_t TQSStringHash::HashOf(std::string_view key) {
+  return std::hash<std::string_view>{}(WithoutFragment(key));
 }
 
-uint32_t TQSStringHash::HashOf(std::string_view key) {
-  uint32_t h = 0;
-  for (const char c : WithoutFragment(key)) {
-    h = std::rotl(h, 2) ^ static_cast<unsigned char>(c);
-  }
-  return h;
-}
-
-bool TQSStringHash::Matches(const TEntry& entry, std::string_view key, uint32_t hash) {
+bool TQSStringHash::Matches(const TEntry& entry, std::string_view key, size_t hash) {
   if (entry.KeyHash != hash) {
     return false; // equal keys have equal hashes
   }
@@ -36,68 +30,82 @@ bool TQSStringHash::Matches(const TEntry& entry, std::string_view key, uint32_t 
 }
 
 void TQSStringHash::Add(std::string_view key, int value, const TNewsItem* item, TNewsRow* row) {
-  auto entry = std::make_unique<TEntry>();
-  if (item == nullptr) {
-    entry->Key = key;
+  uint32_t index = fFree;
+  if (index != kNone) {
+    fFree = fPool[index].Next;
+  } else {
+    index = static_cast<uint32_t>(fPool.size());
+    fPool.emplace_back();
   }
-  entry->Value = value;
-  entry->Item = item;
-  entry->Row = row;
-  entry->KeyHash = HashOf(key);
-  std::unique_ptr<TEntry>& head = fBuckets[BucketOf(key)];
-  entry->Next = std::move(head);
-  head = std::move(entry);
+  TEntry& entry = fPool[index];
+  entry.Key = item == nullptr ? std::string(key) : std::string();
+  entry.Value = value;
+  entry.Item = item;
+  entry.Row = row;
+  entry.KeyHash = HashOf(key);
+  uint32_t& head = fBuckets[entry.KeyHash % fBuckets.size()];
+  entry.Next = head;
+  head = index;
   ++fCount;
 }
 
+void TQSStringHash::Free(uint32_t index) {
+  TEntry& entry = fPool[index];
+  entry.Key.clear();
+  entry.Item = nullptr;
+  entry.Row = nullptr;
+  entry.Next = fFree;
+  fFree = index;
+  --fCount;
+}
+
 const TQSStringHash::TEntry* TQSStringHash::Find(std::string_view key, int n) const {
-  const uint32_t hash = HashOf(key);
-  for (const TEntry* entry = fBuckets[hash % fBuckets.size()].get(); entry != nullptr;
-       entry = entry->Next.get()) {
-    if (Matches(*entry, key, hash) && --n <= 0) {
-      return entry;
+  const size_t hash = HashOf(key);
+  for (uint32_t index = fBuckets[hash % fBuckets.size()]; index != kNone;
+       index = fPool[index].Next) {
+    if (Matches(fPool[index], key, hash) && --n <= 0) {
+      return &fPool[index];
     }
   }
   return nullptr;
 }
 
 void TQSStringHash::Remove(std::string_view key) {
-  const uint32_t hash = HashOf(key);
-  for (std::unique_ptr<TEntry>* link = &fBuckets[hash % fBuckets.size()]; *link != nullptr;
-       link = &(*link)->Next) {
-    if (Matches(**link, key, hash)) {
-      *link = std::move((*link)->Next);
-      --fCount;
+  const size_t hash = HashOf(key);
+  for (uint32_t* link = &fBuckets[hash % fBuckets.size()]; *link != kNone;
+       link = &fPool[*link].Next) {
+    if (Matches(fPool[*link], key, hash)) {
+      const uint32_t index = *link;
+      *link = fPool[index].Next;
+      Free(index);
       return;
     }
   }
 }
 
 void TQSStringHash::RemoveRefs(const TNewsRow* row, const TNewsItem* item) {
-  for (std::unique_ptr<TEntry>& bucket : fBuckets) {
-    std::unique_ptr<TEntry>* link = &bucket;
-    while (*link != nullptr) {
-      const TEntry& entry = **link;
+  for (uint32_t& bucket : fBuckets) {
+    uint32_t* link = &bucket;
+    while (*link != kNone) {
+      const TEntry& entry = fPool[*link];
       if ((row != nullptr && entry.Row == row) || (item != nullptr && entry.Item == item)) {
-        *link = std::move((*link)->Next);
-        --fCount;
+        const uint32_t index = *link;
+        *link = entry.Next;
+        Free(index);
       } else {
-        link = &(*link)->Next;
+        link = &fPool[*link].Next;
       }
     }
   }
 }
 
 void TQSStringHash::Clear() {
-  if (fCount == 0) {
+  if (fPool.empty()) {
     return;
   }
-  for (std::unique_ptr<TEntry>& bucket : fBuckets) {
-    // Unlinks the chain iteratively: a long chain freed recursively could exhaust the stack.
-    while (bucket != nullptr) {
-      bucket = std::move(bucket->Next);
-    }
-  }
+  std::fill(fBuckets.begin(), fBuckets.end(), kNone);
+  fPool.clear();
+  fFree = kNone;
   fCount = 0;
 }
 

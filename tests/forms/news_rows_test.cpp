@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace qs {
 namespace {
 
@@ -27,14 +29,14 @@ std::vector<std::string> Titles(const std::vector<TNewsRow*>& rows) {
   return titles;
 }
 
-TEST(QSStringHashTest, BucketsFollowTheRotateXorHashOfTheTextBeforeTheFragment) {
-  EXPECT_EQ(TQSStringHash::HashOf(""), 0u);
-  EXPECT_EQ(TQSStringHash::HashOf("a"), 0x61u);
-  EXPECT_EQ(TQSStringHash::HashOf("ab"), (0x61u << 2) ^ 0x62u);
-  EXPECT_EQ(TQSStringHash::HashOf("ab#frag"), TQSStringHash::HashOf("ab"));
-  EXPECT_EQ(TQSStringHash::HashOf("abc"), 0x7FBu);
-  // The two high bits come round to the bottom.
-  EXPECT_EQ(TQSStringHash::HashOf(std::string("\xc0") + std::string(13, '\0')), 3u);
+TEST(QSStringHashTest, AddressesThatDifferInAFewCharactersSpreadOverTheBuckets) {
+  TQSStringHash hash;
+  EXPECT_EQ(hash.BucketOf("http://x/a#frag"), hash.BucketOf("http://x/a"));
+  std::set<size_t> buckets;
+  for (int n = 0; n < 50000; ++n) {
+    buckets.insert(hash.BucketOf("http://example.org/news/" + std::to_string(n)));
+  }
+  EXPECT_GT(buckets.size(), 25000u) << "chains stay short for a channel's addresses";
 }
 
 TEST(QSStringHashTest, FindsTheNthMatchAndRemovesReferences) {
