@@ -3,6 +3,7 @@
 #include "shell/main_form.h"
 
 #include "forms/command_line.h"
+#include "forms/pane_sizes.h"
 #include "foundation/base/program_paths.h"
 #include "model/clock.h"
 #include "model/folder.h"
@@ -153,6 +154,7 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   connect(fTree, &TChannelTreePane::NodeSelected, this, [this] { ShowSelectedNode(); });
   connect(fList, &TNewsListPane::ItemSelected, this, [this] { ShowSelectedItem(); });
 
+  fPaneSizes = ReadPaneSizes(ProgramSettingsStore());
   const int layout = fSession.Settings().BrowserLayout();
   ApplyLayout(layout >= 1 && layout <= 3 ? static_cast<TBrowserLayout>(layout)
                                          : TBrowserLayout::FullHeightTree);
@@ -348,6 +350,49 @@ void TQuillstreamMainForm::ApplyLayout(TBrowserLayout layout) {
   setCentralWidget(outer); // deletes the previous splitters
   fOuter = outer;
   fInner = inner;
+  // No pane is squeezed below its minimum; the positions are remembered per layout.
+  for (QWidget* pane : {static_cast<QWidget*>(fTree), static_cast<QWidget*>(fList),
+                        static_cast<QWidget*>(fBrowserPane)}) {
+    pane->setMinimumSize(kMinimumPaneSize, kMinimumPaneSize);
+  }
+  for (QSplitter* splitter : {outer, inner}) {
+    splitter->setChildrenCollapsible(false);
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { CapturePaneSizes(); });
+  }
+  RestorePaneSizes();
+}
+
+void TQuillstreamMainForm::RestorePaneSizes() {
+  const TPaneSizes& sizes = fPaneSizes[static_cast<size_t>(fLayout) - 1];
+  if (!sizes.Defined) {
+    return;
+  }
+  // The second pane of each splitter takes what is left.
+  const int rest = 1 << 16;
+  switch (fLayout) {
+  case TBrowserLayout::FullHeightTree:
+    fOuter->setSizes({sizes.TreeX, rest});
+    fInner->setSizes({sizes.NewsY, rest});
+    break;
+  case TBrowserLayout::FullWidthBrowser:
+    fOuter->setSizes({sizes.NewsY, rest});
+    fInner->setSizes({sizes.TreeX, rest});
+    break;
+  case TBrowserLayout::FullHeightBrowser:
+    fOuter->setSizes({sizes.TreeX, rest});
+    fInner->setSizes({sizes.TreeY, rest});
+    break;
+  }
+}
+
+void TQuillstreamMainForm::CapturePaneSizes() {
+  fPaneSizes[static_cast<size_t>(fLayout) - 1] = {true,
+                                                  fTree->width(),
+                                                  fTree->height(),
+                                                  fBrowserPane->width(),
+                                                  fBrowserPane->height(),
+                                                  fList->width(),
+                                                  fList->height()};
 }
 
 void TQuillstreamMainForm::BuildStatusBar() {
@@ -726,6 +771,7 @@ void TQuillstreamMainForm::FinishClose() {
                                 geometry().height(), isMaximized()});
   fTree->SaveState(store);
   fList->SaveState(store);
+  WritePaneSizes(store, fPaneSizes);
   store.Save();
   fRefreshTimer->stop();
   fCheckTimer->stop();

@@ -9,12 +9,14 @@
 
 #include "forms/close_request.h"
 #include "forms/main_form_state.h"
+#include "forms/pane_sizes.h"
 #include "forms/startup_wizard.h"
 #include "foundation/base/notifier.h"
 #include "settings/configuration.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +55,7 @@ public:
   // program's own command line (its arguments) is executed.
   void Start(const std::vector<std::string>& arguments);
 
+  // ApplyLayout arranges the panes and gives them the sizes remembered for the layout.
   void ApplyLayout(TBrowserLayout layout);
   TBrowserLayout Layout() const { return fLayout; }
 
@@ -125,6 +128,8 @@ private:
   void FinishClose();
   void SavePreferences(TConfiguration settings);
   void RestoreFromTray();
+  void RestorePaneSizes();
+  void CapturePaneSizes();
 
   TApplicationSession& fSession;
   TChannelTreePane* fTree;
@@ -148,6 +153,8 @@ private:
   int fTrayFrame = 0;
   int fToday = 0;
 
+  // fPaneSizes are the remembered splitter positions of the three layouts.
+  std::array<TPaneSizes, 3> fPaneSizes;
   TRefreshMarks fMarks;
   std::string fPendingCommandLine;
   bool fUnseenNews = false;

@@ -1,6 +1,7 @@
-// Tests of the news list's column sets: the order text, header states under a settings key,
-// the common and named sets and which one a node uses.
+// Tests of the news list's column sets and the main window's pane sizes: the order text,
+// header states under a settings key, the common and named sets and which one a node uses.
 #include "forms/columns_settings_list.h"
+#include "forms/pane_sizes.h"
 #include "model/folder.h"
 #include "model/news_container.h"
 #include "settings/settings_store.h"
@@ -140,6 +141,28 @@ TEST(ColumnsSettingsTest, ActiveSetReloadAndDeletion) {
   list.Delete(guid, {&root});
   EXPECT_TRUE(namedNode->GlobalColumnsGuid.IsNull());
   EXPECT_EQ(list.Find(guid), nullptr);
+}
+
+} // namespace
+} // namespace qs
+
+namespace qs {
+namespace {
+
+TEST(PaneSizesTest, ThreeLayoutsRoundTripUnderTheirKeys) {
+  const std::filesystem::path file = StoreFile("panes.ini");
+  std::array<TPaneSizes, 3> sizes;
+  sizes[1] = {true, 250, 600, 700, 300, 700, 280};
+  {
+    TSettingsStore store(file);
+    WritePaneSizes(store, sizes);
+    store.Save();
+  }
+  const TSettingsStore store(file);
+  EXPECT_EQ(store.ReadInteger("MainForm\\Layouts1\\1", "Tree.X", 0), 250);
+  EXPECT_EQ(store.ReadInteger("MainForm\\Layouts1\\1", "News.Y", 0), 280);
+  EXPECT_EQ(ReadPaneSizes(store), sizes);
+  EXPECT_FALSE(ReadPaneSizes(TSettingsStore(StoreFile("none.ini")))[0].Defined);
 }
 
 } // namespace
