@@ -3,6 +3,7 @@
 #include "shell/main_form.h"
 
 #include "forms/command_line.h"
+#include "forms/main_caption.h"
 #include "forms/pane_sizes.h"
 #include "foundation/base/program_paths.h"
 #include "model/clock.h"
@@ -604,7 +605,10 @@ void TQuillstreamMainForm::ShowStatus(const QString& text) {
 }
 
 void TQuillstreamMainForm::ShowSelectedNode() {
-  fList->Show(fTree->SelectedNode(), fTree->Criterion());
+  TNodeItem* node = fTree->SelectedNode();
+  fList->Show(node, fTree->Criterion());
+  setWindowTitle(QString::fromStdString(
+      MainCaption(node != nullptr ? &node->Name : nullptr, fSession.Settings().OfflineMode())));
   ShowSelectedItem();
   RefreshStatusPanels();
 }

@@ -1,5 +1,7 @@
-// Tests of the channel tree's rows in its building modes and of the root selector's list.
+// Tests of the channel tree's rows in its building modes, the root selector's list and the
+// window caption naming the shown node.
 #include "forms/channel_tree_rows.h"
+#include "forms/main_caption.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "model/news_container.h"
@@ -120,6 +122,19 @@ TEST_F(ChannelTreeRowsTest, RootSelectorListsAllThenFoldersByDepth) {
   EXPECT_EQ(choices[2].Depth, 1);
   EXPECT_EQ(choices[3].Folder, &fRoots->Favourites());
   EXPECT_EQ(RootChoices(*fRoots, {.Tab = TTreeTab::SmartFolders})[1].Folder, &fRoots->Views());
+}
+
+} // namespace
+} // namespace qs
+
+namespace qs {
+namespace {
+
+TEST(MainCaptionTest, NamesTheShownNodeAndOfflineMode) {
+  const std::string name = "Tech\tNews";
+  EXPECT_EQ(MainCaption(nullptr, false), "Quillstream");
+  EXPECT_EQ(MainCaption(&name, false), "Quillstream - Tech News");
+  EXPECT_EQ(MainCaption(&name, true), "Quillstream - [Offline] - Tech News");
 }
 
 } // namespace
