@@ -20,12 +20,14 @@
 #include "shell/feed_wizard_dialog.h"
 #include "shell/frame_news_browser.h"
 #include "shell/news_list_pane.h"
+#include "shell/newspaper_window.h"
 #include "shell/page_parameters.h"
 #include "shell/page_scheme.h"
 #include "shell/power_events.h"
 #include "shell/program_icon.h"
 #include "storage/database.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
@@ -163,6 +165,11 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   BuildTray();
   QMenu* file = menuBar()->addMenu(tr("&File"));
   file->addAction(tr("New News&feed Channel..."), this, [this] { OpenFeedWizard({}, {}); });
+  QMenu* tools = menuBar()->addMenu(tr("&Tools"));
+  tools->addAction(tr("Make &Newspaper"), this, [this] { OpenNewspaper(false); })
+      ->setObjectName(QStringLiteral("actToolsNewsPaper"));
+  tools->addAction(tr("Make &Global Newspaper"), this, [this] { OpenNewspaper(true); })
+      ->setObjectName(QStringLiteral("actToolsNewspaperAll"));
 
   const TSettingsStore store = ProgramSettingsStore();
   fList->ApplySettings(fSession.Settings());
@@ -292,6 +299,27 @@ QWebEngineView* TQuillstreamMainForm::Browser() const {
 
 TframeNewsBrowser* TQuillstreamMainForm::Preview() const {
   return fTabs != nullptr ? fTabs->Current() : nullptr;
+}
+
+void TQuillstreamMainForm::OpenNewspaper(bool global) {
+  if (fBrowserSetup == nullptr) {
+    return;
+  }
+  std::vector<TSite*> sites;
+  TNodeItem* node = global ? &Roots().Channels() : fTree->SelectedNode();
+  if (auto* folder = dynamic_cast<TFolder*>(node)) {
+    folder->CollectSites(sites);
+  } else if (auto* site = dynamic_cast<TSite*>(node)) {
+    sites.push_back(site);
+  }
+  if (sites.empty() && !global) {
+    QApplication::beep();
+    return;
+  }
+  if (fNewspaper == nullptr) {
+    fNewspaper = new TfrmNewsPaper(*fBrowserSetup, fSession.Settings().NewspaperMaxNumber(), this);
+  }
+  fNewspaper->Open(std::vector<TNodeItem*>(sites.begin(), sites.end()), fTree->Criterion());
 }
 
 void TQuillstreamMainForm::ShowNewspaper(TframeNewsBrowser& frame, TNodeItem& node) {

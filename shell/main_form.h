@@ -15,6 +15,7 @@
 #include "settings/configuration.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -38,6 +39,7 @@ class TChannelTreePane;
 class TNewsListPane;
 class TNodeItem;
 class TframeNewsBrowser;
+class TfrmNewsPaper;
 struct TNewsBrowserSetup;
 
 class TQuillstreamMainForm : public QMainWindow {
@@ -119,6 +121,8 @@ private:
   void ShowSelectedNode();
   void ShowSelectedItem();
   void ShowNewspaper(TframeNewsBrowser& frame, TNodeItem& node);
+  // OpenNewspaper opens the newspaper window for the selected channels (or all of them).
+  void OpenNewspaper(bool global);
   void BuildBrowserSetup();
   void RefreshStatusPanels();
   void NodeChanged(TNodeItem* node);
@@ -139,6 +143,7 @@ private:
   std::unique_ptr<TCommandLinks> fCommandLinks;
   std::unique_ptr<TNewsBrowserSetup> fBrowserSetup;
   TBrowserTabs* fTabs = nullptr;
+  QPointer<TfrmNewsPaper> fNewspaper;
   QSplitter* fOuter = nullptr;
   QSplitter* fInner = nullptr;
   TBrowserLayout fLayout = TBrowserLayout::FullHeightTree;

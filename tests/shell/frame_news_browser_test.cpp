@@ -6,12 +6,14 @@
 #include "shell/frame_news_browser.h"
 
 #include "foundation/base/program_paths.h"
+#include "model/clock.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "model/news_container.h"
 #include "presentation/command_link.h"
 #include "presentation/newspaper.h"
 #include "settings/configuration.h"
+#include "shell/newspaper_window.h"
 #include "shell/page_parameters.h"
 #include "shell/page_scheme.h"
 #include "tests/model/model_test_support.h"
@@ -19,8 +21,10 @@
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -211,6 +215,47 @@ TEST_F(FrameNewsBrowserTest, OfflineNoRequestLeavesTheProgram) {
   fFrame->SetOffline(false);
   ASSERT_TRUE(Load([&] { fFrame->Navigate(QString::fromStdString(server.Url("/page.html"))); }));
   EXPECT_EQ(server.RequestsFor("/page.html").size(), 1u);
+}
+
+TEST_F(FrameNewsBrowserTest, NewspaperWindowShowsTheDaysAndNewsAsked) {
+  TFixedClock clock(46000.75);
+  SetModelClock(&clock);
+  auto older = test::MakeItem("old", "Yesterday's news", "https://example.org/old");
+  older->Received = 45999.5;
+  fChannel->News().Add(older);
+  auto* window = new TfrmNewsPaper(fSetup, 200);
+  window->DaysBox()->setValue(1);
+  window->FilterBox()->setCurrentIndex(0);
+  const auto count = [&] {
+    QVariant result;
+    bool done = false;
+    window->Browser()->View()->page()->runJavaScript(
+        "document.querySelectorAll('article.news').length", QWebEngineScript::ApplicationWorld,
+        [&](const QVariant& value) {
+          result = value;
+          done = true;
+        });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    return result.toInt();
+  };
+  const auto load = [&](const std::function<void()>& show) {
+    QSignalSpy loaded(window->Browser()->View()->page(), &QWebEnginePage::loadFinished);
+    show();
+    return loaded.wait(15000);
+  };
+  ASSERT_TRUE(load([&] { window->Open({fChannel}, nullptr); }));
+  EXPECT_EQ(window->windowTitle().toStdString(), "Quillstream - Newspaper");
+  EXPECT_EQ(count(), 1) << "age 1: today alone";
+  window->DaysBox()->setValue(2);
+  ASSERT_TRUE(load([&] { window->Refresh(); }));
+  EXPECT_EQ(count(), 2);
+  older->SetFlag(news_flag::kUnread, true);
+  fItem->SetFlag(news_flag::kUnread, false);
+  window->FilterBox()->setCurrentIndex(1);
+  ASSERT_TRUE(load([&] { window->Refresh(); }));
+  EXPECT_EQ(count(), 1) << "unread only";
+  window->close();
+  SetModelClock(nullptr);
 }
 
 // The screenshots go beside the test (QS_SCREENSHOTS names another folder).
