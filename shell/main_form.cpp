@@ -278,10 +278,8 @@ void TQuillstreamMainForm::CreateBrowser() {
       StepToUnread(next);
     };
   };
+  // The caption names the shown node (ShowSelectedNode); the preview reports its status.
   fTabs->OnCurrentStatus = [this](TframeNewsBrowser& frame) {
-    setWindowTitle(frame.Title().isEmpty() || frame.Title() == QLatin1String("about:blank")
-                       ? QStringLiteral("Quillstream")
-                       : QStringLiteral("Quillstream - ") + frame.Title());
     if (!frame.StatusText().isEmpty()) {
       ShowStatus(frame.StatusText());
     }
