@@ -15,6 +15,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTabBar>
 #include <QTimer>
@@ -31,6 +32,13 @@ public:
   explicit TChannelTreeView(TChannelTreePane& pane) : fPane(pane) {}
 
 protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+      emit fPane.UnreadRequested();
+      return;
+    }
+    QTreeView::keyPressEvent(event);
+  }
   void dragEnterEvent(QDragEnterEvent* event) override {
     if (Dragged(event) != TDragged::None) {
       event->acceptProposedAction();

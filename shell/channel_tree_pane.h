@@ -80,6 +80,8 @@ public:
 
 signals:
   void NodeSelected(qs::TNodeItem* node);
+  // UnreadRequested: Space was pressed in the tree (go to the next unread item).
+  void UnreadRequested();
 
 private:
   friend class TChannelTreeView;

@@ -184,6 +184,7 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
     fSession.Database().SaveDatabase(root, fSession.Database().DatabaseFileOf(root), false, false);
   };
   connect(fList, &TNewsListPane::UnreadNotFound, this, [this] { StepToUnread(true); });
+  connect(fTree, &TChannelTreePane::UnreadRequested, this, [this] { StepToUnread(true); });
   connect(fList, &TNewsListPane::ItemMarkedRead, this, [this] {
     NodeChanged(fList->ShownNode());
     fMarks.Mark(TRefreshMark::ListRepaint);

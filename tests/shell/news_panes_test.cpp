@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeView>
 
 namespace qs {
@@ -180,9 +181,18 @@ TEST_F(NewsPanesTest, NextUnreadWalksTheListThenTheTree) {
   fTree.Rebuild();
   fTree.Select(fChannel);
   fList.Focus(fPear.get());
+  QTest::keyClick(fList.View(), Qt::Key_Space); // Space steps as "Next Unread" does
+  EXPECT_EQ(fList.SelectedItem(), fApple);
+  QSignalSpy notFound(&fList, &TNewsListPane::UnreadNotFound);
+  QTest::keyClick(fList.View(), Qt::Key_Space);
+  EXPECT_EQ(notFound.count(), 1) << "the window goes on in the tree";
+  QSignalSpy requested(&fTree, &TChannelTreePane::UnreadRequested);
+  QTest::keyClick(fTree.View(), Qt::Key_Space);
+  EXPECT_EQ(requested.count(), 1);
+  EXPECT_FALSE(fList.StepToUnread(true)) << "Plum is read";
+  fList.Focus(fPear.get());
   ASSERT_TRUE(fList.StepToUnread(true));
   EXPECT_EQ(fList.SelectedItem(), fApple);
-  EXPECT_FALSE(fList.StepToUnread(true)) << "Plum is read";
   ASSERT_TRUE(fTree.StepToUnreadChannel(true));
   EXPECT_EQ(fTree.SelectedNode(), fOther);
   fOther->SetAllRead(nullptr, nullptr, true);
