@@ -498,6 +498,9 @@ TMessageParam TQuillstreamMainForm::Handle(TMessageId id, TMessageParam wParam,
   case msg::kUpdateFinished:
   case msg::kContentChanged:
   case msg::kSyndicateChanged:
+    if (id == msg::kSyndicateChanged && FromParam<TNodeItem>(wParam) == fList->ShownNode()) {
+      fList->Refill(); // the folder now shows (or no longer shows) its channels' news
+    }
     NodeChanged(FromParam<TNodeItem>(wParam));
     break;
   case msg::kNewsAdded:
@@ -507,6 +510,7 @@ TMessageParam TQuillstreamMainForm::Handle(TMessageId id, TMessageParam wParam,
     if (!isActiveWindow() && id != msg::kNewsRemoved) {
       fUnseenNews = true;
     }
+    ShowNewsChange(id, FromParam<TNodeItem>(wParam), FromParam<TNewsItem>(lParam));
     NodeChanged(FromParam<TNodeItem>(wParam));
     break;
   case msg::kActionShowPopup:
@@ -551,6 +555,17 @@ TMessageParam TQuillstreamMainForm::Handle(TMessageId id, TMessageParam wParam,
   return answer;
 }
 
+void TQuillstreamMainForm::ShowNewsChange(TMessageId id, TNodeItem* container, TNewsItem* item) {
+  const bool showDeleted = false; // "Show Deleted News" is not offered yet
+  if (id == msg::kNewsRemoved) {
+    fList->NewsRemoved(container, item);
+  } else if (id == msg::kNewsAdded || (id == msg::kNewsAddedOrChanged && !showDeleted)) {
+    fList->NewsAdded(container, item);
+  } else {
+    fList->NewsChanged(container, item);
+  }
+}
+
 void TQuillstreamMainForm::NodeChanged(TNodeItem* node) {
   fTree->NodeChanged(node);
   fMarks.Mark(TRefreshMark::TreeCounts);
@@ -570,7 +585,7 @@ void TQuillstreamMainForm::RefreshTick() {
   const bool resort = fMarks.Take(TRefreshMark::ListResort);
   const bool repaint = fMarks.Take(TRefreshMark::ListRepaint);
   if (resort) {
-    fList->Refill(); // news came or went: the rows follow, the focused item stays
+    fList->Resort(); // rows that came in are sorted in; the focused row stays in view
   } else if (repaint) {
     fList->Repaint();
   }

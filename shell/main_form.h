@@ -37,6 +37,7 @@ class TApplicationSession;
 class TBrowserTabs;
 class TChannelTreePane;
 class TNewsListPane;
+class TNewsItem;
 class TNodeItem;
 class TframeNewsBrowser;
 class TfrmNewsPaper;
@@ -126,6 +127,8 @@ private:
   void BuildBrowserSetup();
   void RefreshStatusPanels();
   void NodeChanged(TNodeItem* node);
+  // ShowNewsChange gives the list its part of a news message (added, changed, removed).
+  void ShowNewsChange(TMessageId id, TNodeItem* container, TNewsItem* item);
   // OpenFeedWizard opens the feed wizard for the addresses, into the selected folder.
   void OpenFeedWizard(const std::vector<std::string>& addresses,
                       const std::vector<std::string>& names);

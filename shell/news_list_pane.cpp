@@ -6,6 +6,7 @@
 #include "model/model_roots.h"
 #include "model/news_container.h"
 #include "model/node_item.h"
+#include "model/smart_folder.h"
 #include "settings/configuration.h"
 #include "settings/settings_store.h"
 #include "shell/news_list_model.h"
@@ -282,6 +283,7 @@ void TNewsListPane::Show(TNodeItem* node, const INewsFilter* criterion) {
 }
 
 void TNewsListPane::Refill() {
+  fStale = false;
   const TNewsItemPtr focused = SelectedItem();
   std::vector<TNewsItemPtr> items;
   const bool lists = fNode != nullptr && (dynamic_cast<TNewsContainer*>(fNode) != nullptr ||
@@ -320,7 +322,71 @@ void TNewsListPane::Refill() {
   emit ItemSelected();
 }
 
+bool TNewsListPane::ShowsNewsOf(const TNodeItem* container) const {
+  if (fNode == nullptr || container == nullptr) {
+    return false;
+  }
+  if (const auto* smart = dynamic_cast<const TSmartFolder*>(fNode)) {
+    return smart->InScope(*container, false);
+  }
+  const auto* folder = dynamic_cast<const TFolder*>(fNode);
+  return container == fNode || (folder != nullptr && folder->IsAncestorOf(container, true));
+}
+
+bool TNewsListPane::Passes(const TNewsItem& item) const {
+  const auto* smart = dynamic_cast<const TSmartFolder*>(fNode);
+  return IsShownNews(item, fShowDeleted || fNode == &Roots().Recycler()) && fFilter.Matches(item) &&
+         (fCriterion == nullptr || fCriterion->Matches(item)) &&
+         (smart == nullptr || smart->MatchesItem(item));
+}
+
+void TNewsListPane::NewsAdded(const TNodeItem* container, TNewsItem* item) {
+  if (!ShowsNewsOf(container)) {
+    return;
+  }
+  const TNewsItemPtr shared = item != nullptr ? item->Shared() : nullptr;
+  if (shared == nullptr) {
+    fStale = true;
+  } else if (Passes(*item)) {
+    fModel->Add(shared);
+  }
+}
+
+void TNewsListPane::NewsChanged(const TNodeItem* container, TNewsItem* item) {
+  if (!ShowsNewsOf(container)) {
+    return;
+  }
+  if (item == nullptr) {
+    fStale = true;
+    return;
+  }
+  if (!Passes(*item) && fModel->Rows().Find(item) != nullptr && SelectedItem().get() != item) {
+    fModel->Remove(item); // the focused row stays until the focus moves
+    return;
+  }
+  fModel->Repaint();
+}
+
+void TNewsListPane::NewsRemoved(const TNodeItem* container, const TNewsItem* item) {
+  if (!ShowsNewsOf(container)) {
+    return;
+  }
+  if (item == nullptr) {
+    Refill();
+    return;
+  }
+  const bool focused = SelectedItem().get() == item;
+  fModel->Remove(item);
+  if (focused) {
+    FocusChanged();
+  }
+}
+
 void TNewsListPane::Resort() {
+  if (fStale) {
+    Refill();
+    return;
+  }
   fModel->Resort();
 }
 

@@ -47,6 +47,16 @@ public:
   void Show(TNodeItem* node, const INewsFilter* criterion = nullptr);
   // Refill lists the shown node's news again (after a filter change or a change of the news).
   void Refill();
+  // NewsAdded gives an arriving item its row when the list shows its channel (its own, or a
+  // channel inside the shown folder) and the item passes the filters; NewsChanged repaints
+  // its row, or takes it out when it is no longer shown; NewsRemoved takes its row out (no
+  // item: the channel's whole list went, the list is filled again). New rows are sorted in
+  // at the next Resort. Messages from update threads name no item (it may be gone by the
+  // time they are handled): the list is then filled again at the next Resort.
+  void NewsAdded(const TNodeItem* container, TNewsItem* item);
+  void NewsChanged(const TNodeItem* container, TNewsItem* item);
+  void NewsRemoved(const TNodeItem* container, const TNewsItem* item);
+  // Resort sorts the rows again (fills the list again when news it was not told of came).
   void Resort();
   void Repaint();
   TNodeItem* ShownNode() const { return fNode; }
@@ -95,6 +105,8 @@ private:
   void FocusChanged();
   void ArmTimer();
   void KeywordEntered();
+  bool ShowsNewsOf(const TNodeItem* container) const;
+  bool Passes(const TNewsItem& item) const;
 
   TNewsListModel* fModel;
   QTreeView* fView;
@@ -114,6 +126,7 @@ private:
   bool fMarkAsReadUrl = true;
   bool fRetainLastFocused = true;
   bool fLoadingHeader = false;
+  bool fStale = false; // news arrived that only a refill shows
 };
 
 } // namespace qs

@@ -200,6 +200,32 @@ TEST_F(NewsPanesTest, NextUnreadWalksTheListThenTheTree) {
   EXPECT_FALSE(fTree.StepToUnreadChannel(true)) << "one full turn without unread news";
 }
 
+TEST_F(NewsPanesTest, ArrivingAndRemovedNewsChangeOnlyTheirRows) {
+  fTree.Rebuild();
+  fTree.Select(fFolder);          // a folder lists its channels' news
+  fList.SetQuickFilter("", 1, 0); // unread only
+  ASSERT_EQ(Headlines().size(), 2);
+  const TNewsItemPtr fresh = AddNews(*fChannel, "Fresh news", 4, 46002, true);
+  const TNewsItemPtr read = AddNews(*fChannel, "Read news", 5, 46003, false);
+  const TNewsItemPtr elsewhere = AddNews(*fOther, "Elsewhere", 6, 46004, true);
+  for (const TNewsItemPtr& item : {fresh, read, elsewhere}) {
+    fList.NewsAdded(item->Container(), item.get());
+  }
+  fList.Resort();
+  EXPECT_EQ(Headlines(), (QStringList{"Fresh news", "Pear news", "Apple news"}))
+      << "the read item fails the filter, the other channel is not shown";
+  fList.Focus(fPear.get());
+  fList.NewsRemoved(fChannel, fApple.get());
+  EXPECT_EQ(Headlines(), (QStringList{"Fresh news", "Pear news"}));
+  EXPECT_EQ(fList.SelectedItem(), fPear) << "the focus stays";
+  // From an update thread the message names no item: the next resort fills the list.
+  const TNewsItemPtr late = AddNews(*fChannel, "Late news", 7, 46005, true);
+  fList.NewsAdded(fChannel, nullptr);
+  fList.Resort();
+  EXPECT_EQ(Headlines().front(), "Late news");
+  fApple->SetRead(false);
+}
+
 TEST_F(NewsPanesTest, SimilarArticlesShowAsAThreadBelowTheFirst) {
   fSettings.SetGroupArticles(false);
   fList.ApplySettings(fSettings);
