@@ -99,6 +99,11 @@ TNewsListPane::TNewsListPane(QWidget* parent)
   });
   fTimer->setSingleShot(true);
   connect(fTimer, &QTimer::timeout, this, &TNewsListPane::PollMarkAsRead);
+  connect(fView, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+    if (QApplication::keyboardModifiers() == Qt::NoModifier) {
+      CellClicked(index);
+    }
+  });
 }
 
 TNewsListPane::~TNewsListPane() = default;
@@ -478,6 +483,38 @@ void TNewsListPane::PollMarkAsRead() {
   }
   fModel->Repaint();
   emit ItemMarkedRead();
+}
+
+void TNewsListPane::CellClicked(const QModelIndex& index) {
+  const TNewsRow* row = fModel->RowOf(index);
+  if (row == nullptr || row->Item == nullptr) {
+    return;
+  }
+  TNewsItem& item = *row->Item;
+  switch (static_cast<TNewsSection>(index.column())) {
+  case TNewsSection::Flag:
+    item.SetFlagged(!item.IsFlagged());
+    break;
+  case TNewsSection::Watch:
+    item.SetWatched(!item.IsWatched());
+    break;
+  case TNewsSection::ReadToggler: {
+    const bool read = TNewsRows::CountsUnread(*row);
+    item.SetRead(read);
+    if (read && !row->Expanded) {
+      // A collapsed thread is read as one row.
+      std::vector<TNewsRow*> below;
+      TNewsRows::AllBelow(*row, below);
+      for (TNewsRow* reply : below) {
+        reply->Item->SetRead(true);
+      }
+    }
+    break;
+  }
+  default:
+    return;
+  }
+  fModel->Repaint();
 }
 
 void TNewsListPane::SetShowDeleted(bool on) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QComboBox;
+class QModelIndex;
 class QTimer;
 class QTreeView;
 
@@ -72,6 +73,8 @@ public:
 
   // DeleteSelected deletes (or undeletes) the selected items and everything below them.
   void DeleteSelected(bool undelete);
+  // CellClicked toggles what a picture cell shows: Flag, Watch, Read Toggler.
+  void CellClicked(const QModelIndex& index);
   void SetShowDeleted(bool on);
 
   T_Filter& Filter() { return fFilter; }

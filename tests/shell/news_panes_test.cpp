@@ -226,6 +226,21 @@ TEST_F(NewsPanesTest, ArrivingAndRemovedNewsChangeOnlyTheirRows) {
   fApple->SetRead(false);
 }
 
+TEST_F(NewsPanesTest, ClicksOnPictureCellsToggleFlagAndReadState) {
+  fTree.Rebuild();
+  fTree.Select(fChannel);
+  QAbstractItemModel& model = *fList.View()->model();
+  const QModelIndex apple = fList.Model()->IndexOf(fApple.get());
+  fList.CellClicked(model.index(apple.row(), static_cast<int>(TNewsSection::Flag)));
+  EXPECT_TRUE(fApple->IsFlagged());
+  fList.CellClicked(model.index(apple.row(), static_cast<int>(TNewsSection::ReadToggler)));
+  EXPECT_TRUE(fApple->IsRead());
+  fList.CellClicked(model.index(apple.row(), static_cast<int>(TNewsSection::ReadToggler)));
+  EXPECT_FALSE(fApple->IsRead());
+  fList.CellClicked(model.index(apple.row(), static_cast<int>(TNewsSection::Headline)));
+  EXPECT_FALSE(fApple->IsRead()) << "other cells only select";
+}
+
 TEST_F(NewsPanesTest, SimilarArticlesShowAsAThreadBelowTheFirst) {
   fSettings.SetGroupArticles(false);
   fList.ApplySettings(fSettings);
