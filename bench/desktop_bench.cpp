@@ -1,7 +1,8 @@
 // bench/desktop_bench.cpp: the desktop program offscreen. Two figures:
 //   start-up: the real program on a data folder of 1,000 channels x 200 items, the time to
-//     its splash and to its shown main window, beside the session's own load of the same
-//     folder (targets: splash within 1 s, window within 1.2 x the load);
+//     its splash and its main window first painted and to the window taking input again,
+//     beside the session's own load of the same folder (targets: splash within 1 s, window
+//     within 1.2 x the load);
 //   responsiveness: the longest stall of the window's event loop while 1,000 loopback feeds
 //     of 50 items update (target under 50 ms), measured by a 5 ms timer's late beats, and the
 //     round's time beside the same round in a session without a window.
@@ -43,6 +44,32 @@ double Ms(TClock::time_point since) {
   return std::chrono::duration<double, std::milli>(TClock::now() - since).count();
 }
 
+// TFirstPaints notes when the splash and the main window are first painted.
+class TFirstPaints : public QObject {
+public:
+  explicit TFirstPaints(TClock::time_point start) : fStart(start) {}
+  double Splash = -1;
+  double Window = -1;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Paint && widget != nullptr) {
+      const QWidget* window = widget->window();
+      if (Splash < 0 && qobject_cast<const QSplashScreen*>(window) != nullptr) {
+        Splash = Ms(fStart);
+      }
+      if (Window < 0 && qobject_cast<const TQuillstreamMainForm*>(window) != nullptr) {
+        Window = Ms(fStart);
+      }
+    }
+    return false;
+  }
+
+private:
+  TClock::time_point fStart;
+};
+
 // TimeStartup runs the real program on `folder` and stops it as soon as its window shows.
 void TimeStartup(const std::filesystem::path& folder, const test::TempDir& home) {
   // The session alone, twice, so that the program below finds the files cached as well.
@@ -63,29 +90,28 @@ void TimeStartup(const std::filesystem::path& folder, const test::TempDir& home)
   home.Write("config/Tallowmere/Quillstream.ini",
              "[General]\nDatabase=" + folder.string() +
                  "/\nDisableAutomaticChecking=1\n[Confirmations]\nQuitProgram=0\n");
-  double splash = -1;
-  double window = -1;
   const auto start = TClock::now();
+  TFirstPaints paints(start);
+  QApplication::instance()->installEventFilter(&paints);
+  // The window counts as responsive at the first beat of a 1 ms timer after it was painted.
+  double responsive = -1;
   QTimer look;
   QObject::connect(&look, &QTimer::timeout, [&] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (splash < 0 && qobject_cast<QSplashScreen*>(widget) && widget->isVisible()) {
-        splash = Ms(start);
-      }
-      if (window < 0 && qobject_cast<TQuillstreamMainForm*>(widget) && widget->isVisible()) {
-        window = Ms(start);
-        std::raise(SIGTERM);
-      }
+    if (responsive < 0 && paints.Window >= 0) {
+      responsive = Ms(start);
+      std::raise(SIGTERM);
     }
   });
   look.start(1);
   RunDesktopProgram({});
   look.stop();
+  QApplication::instance()->removeEventFilter(&paints);
   std::printf("start-up on 1,000 channels x 200 items:\n");
-  std::printf("  splash shown     %8.0f ms   (target < 1000 ms)\n", splash);
-  std::printf("  window shown     %8.0f ms\n", window);
-  std::printf("  session load     %8.0f ms   window / load = %.2f (target <= 1.2)\n", load,
-              window / load);
+  std::printf("  splash painted   %8.0f ms   (target < 1000 ms)\n", paints.Splash);
+  std::printf("  window painted   %8.0f ms\n", paints.Window);
+  std::printf("  window responsive%8.0f ms\n", responsive);
+  std::printf("  session load     %8.0f ms   painted / load = %.2f (target <= 1.2)\n", load,
+              paints.Window / load);
 }
 
 // TimeSessionRound updates the same feeds in a session without a window, as the headless

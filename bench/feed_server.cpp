@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <strings.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +104,8 @@ std::string TFeedServer::Url(int feed) const {
 void TFeedServer::Start() {
   fChild = fork();
   if (fChild == 0) {
+    // The server ends with the benchmark, also when that is killed.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::vector<std::thread> threads;
     for (int i = 0; i < 16; ++i) {
       threads.emplace_back([this] { Serve(); });

@@ -216,11 +216,15 @@ QWidget* TQuillstreamMainForm::BrowserPane() const {
   return fBrowserPane;
 }
 
-void TQuillstreamMainForm::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (fTabs == nullptr) {
+bool TQuillstreamMainForm::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  // The web engine starts once the window has been painted the first time, so the window
+  // shows at once and the browser appears a moment later.
+  if (event->type() == QEvent::Paint && fTabs == nullptr && !fBrowserQueued) {
+    fBrowserQueued = true;
     QTimer::singleShot(0, this, &TQuillstreamMainForm::CreateBrowser);
   }
+  return handled;
 }
 
 void TQuillstreamMainForm::BuildBrowserSetup() {

@@ -94,8 +94,9 @@ public:
 
   TChannelTreePane* ChannelTree() const { return fTree; }
   TNewsListPane* NewsList() const { return fList; }
-  // BrowserPane holds the browser; the browser itself is created just after the window first
-  // shows (starting the web engine takes a noticeable time), so Browser is null until then.
+  // BrowserPane holds the browser; the browser itself is created just after the window is
+  // first painted (starting the web engine takes a noticeable time), so Browser is null
+  // until then.
   QWidget* BrowserPane() const;
   QWebEngineView* Browser() const;
   // BrowserTabs are the preview's news browsers (null until the browser exists); the current
@@ -107,7 +108,7 @@ public:
 protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -145,6 +146,7 @@ private:
   class TCommandLinks;
   std::unique_ptr<TCommandLinks> fCommandLinks;
   std::unique_ptr<TNewsBrowserSetup> fBrowserSetup;
+  bool fBrowserQueued = false;
   TBrowserTabs* fTabs = nullptr;
   QPointer<TfrmNewsPaper> fNewspaper;
   QSplitter* fOuter = nullptr;
