@@ -5,6 +5,7 @@
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "model/news_container.h"
+#include "model/site.h"
 #include "model/smart_folder.h"
 #include "settings/configuration.h"
 #include "settings/settings_store.h"
@@ -154,6 +155,12 @@ TChannelTreePane::TChannelTreePane(QWidget* parent)
   connect(fView, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
     if (const TTreeRow* row = fModel->RowOf(index)) {
       row->Node->Expanded = false;
+    }
+  });
+  connect(fView, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+    const TTreeRow* row = fModel->RowOf(index);
+    if (row != nullptr && dynamic_cast<TSite*>(row->Node) != nullptr) {
+      emit UpdateRequested(row->Node);
     }
   });
   connect(fTabs, &QTabBar::currentChanged, this,

@@ -82,6 +82,8 @@ signals:
   void NodeSelected(qs::TNodeItem* node);
   // UnreadRequested: Space was pressed in the tree (go to the next unread item).
   void UnreadRequested();
+  // UpdateRequested: a channel's row was double-clicked.
+  void UpdateRequested(qs::TNodeItem* node);
 
 private:
   friend class TChannelTreeView;

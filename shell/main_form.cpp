@@ -185,6 +185,8 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   };
   connect(fList, &TNewsListPane::UnreadNotFound, this, [this] { StepToUnread(true); });
   connect(fTree, &TChannelTreePane::UnreadRequested, this, [this] { StepToUnread(true); });
+  connect(fTree, &TChannelTreePane::UpdateRequested, this,
+          [this](TNodeItem* node) { fSession.Update({node}); });
   connect(fList, &TNewsListPane::ItemMarkedRead, this, [this] {
     NodeChanged(fList->ShownNode());
     fMarks.Mark(TRefreshMark::ListRepaint);

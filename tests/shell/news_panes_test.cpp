@@ -189,6 +189,17 @@ TEST_F(NewsPanesTest, NextUnreadWalksTheListThenTheTree) {
   QSignalSpy requested(&fTree, &TChannelTreePane::UnreadRequested);
   QTest::keyClick(fTree.View(), Qt::Key_Space);
   EXPECT_EQ(requested.count(), 1);
+  // A double-click on a channel asks for its update.
+  QSignalSpy update(&fTree, &TChannelTreePane::UpdateRequested);
+  fTree.resize(300, 400);
+  fTree.show();
+  fTree.View()->expand(TreeIndexOf(fFolder));
+  QApplication::processEvents();
+  const QRect channelRow = fTree.View()->visualRect(TreeIndexOf(fChannel));
+  QTest::mouseClick(fTree.View()->viewport(), Qt::LeftButton, {}, channelRow.center());
+  QTest::mouseDClick(fTree.View()->viewport(), Qt::LeftButton, {}, channelRow.center());
+  ASSERT_EQ(update.count(), 1);
+  EXPECT_EQ(fTree.SelectedNode(), fChannel);
   EXPECT_FALSE(fList.StepToUnread(true)) << "Plum is read";
   fList.Focus(fPear.get());
   ASSERT_TRUE(fList.StepToUnread(true));
