@@ -12,10 +12,15 @@ std::string TStartupWizard::Caption() {
   return "Welcome to Quillstream 1.9";
 }
 
-void TStartupWizard::Next() {
-  if (!IsLastPage()) {
-    fPage = static_cast<TStartupPage>(static_cast<int>(fPage) + 1);
+std::optional<TStartupPage> TStartupWizard::PageAfter(TStartupPage page) {
+  if (page == TStartupPage::ThankYou) {
+    return std::nullopt;
   }
+  return static_cast<TStartupPage>(static_cast<int>(page) + 1);
+}
+
+void TStartupWizard::Next() {
+  fPage = PageAfter(fPage).value_or(fPage);
 }
 
 void TStartupWizard::Back() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace qs {
@@ -29,6 +30,9 @@ public:
   explicit TStartupWizard(std::filesystem::path proposedFolder);
 
   static std::string Caption(); // "Welcome to Quillstream 1.9"
+
+  // PageAfter is the page Next goes to from page (none after the last).
+  static std::optional<TStartupPage> PageAfter(TStartupPage page);
 
   TStartupPage Page() const { return fPage; }
   bool CanGoBack() const { return fPage != TStartupPage::Welcome; }

@@ -116,12 +116,11 @@ TStartupWizardDialog::TStartupWizardDialog(TStartupWizard& wizard, QWidget* pare
 }
 
 int TStartupWizardDialog::nextId() const {
-  if (fWizard.IsLastPage()) {
-    return -1;
-  }
-  TStartupWizard ahead = fWizard;
-  ahead.Next();
-  return static_cast<int>(ahead.Page());
+  // Asked while the dialog changes pages, before the wizard has followed: the shown page
+  // decides.
+  const std::optional<TStartupPage> next =
+      TStartupWizard::PageAfter(static_cast<TStartupPage>(currentId()));
+  return next ? static_cast<int>(*next) : -1;
 }
 
 void TStartupWizardDialog::Follow(int page) {

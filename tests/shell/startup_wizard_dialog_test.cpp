@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 
@@ -69,6 +70,8 @@ TEST_F(StartupWizardDialogTest, TheDialogWalksThePagesOfTheWizardsLogic) {
                                              TStartupPage::Layout, TStartupPage::Location,
                                              TStartupPage::ThankYou}));
   EXPECT_EQ(dialog.nextId(), -1);
+  EXPECT_TRUE(dialog.button(QWizard::FinishButton)->isVisible());
+  EXPECT_FALSE(dialog.button(QWizard::NextButton)->isVisible());
   dialog.back();
   EXPECT_EQ(wizard.Page(), TStartupPage::Location);
 }
