@@ -15,12 +15,14 @@
 #include "presentation/newspaper.h"
 #include "session/application_session.h"
 #include "shell/browser_tabs.h"
+#include "shell/channel_tree_model.h"
 #include "shell/channel_tree_pane.h"
 #include "shell/drop_dialog.h"
 #include "shell/feed_wizard_dialog.h"
 #include "shell/frame_news_browser.h"
 #include "shell/news_list_pane.h"
 #include "shell/newspaper_window.h"
+#include "shell/node_properties_dialog.h"
 #include "shell/page_parameters.h"
 #include "shell/page_scheme.h"
 #include "shell/power_events.h"
@@ -42,8 +44,10 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QTreeView>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qs {
@@ -165,6 +169,12 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   BuildTray();
   QMenu* file = menuBar()->addMenu(tr("&File"));
   file->addAction(tr("New News&feed Channel..."), this, [this] { OpenFeedWizard({}, {}); });
+  QAction* properties = file->addAction(tr("P&roperties..."), this, [this] { OpenProperties(); });
+  properties->setObjectName(QStringLiteral("actProperties"));
+  properties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
+  // The channel tree's context menu offers it too.
+  fTree->View()->setContextMenuPolicy(Qt::ActionsContextMenu);
+  fTree->View()->addAction(properties);
   QMenu* tools = menuBar()->addMenu(tr("&Tools"));
   tools->addAction(tr("Make &Newspaper"), this, [this] { OpenNewspaper(false); })
       ->setObjectName(QStringLiteral("actToolsNewsPaper"));
@@ -325,6 +335,29 @@ void TQuillstreamMainForm::OpenNewspaper(bool global) {
     fNewspaper = new TfrmNewsPaper(*fBrowserSetup, fSession.Settings().NewspaperMaxNumber(), this);
   }
   fNewspaper->Open(std::vector<TNodeItem*>(sites.begin(), sites.end()), fTree->Criterion());
+}
+
+void TQuillstreamMainForm::OpenProperties() {
+  std::vector<TNodeItem*> nodes;
+  for (const QModelIndex& index : fTree->View()->selectionModel()->selectedRows()) {
+    if (const TTreeRow* row = fTree->Model()->RowOf(index)) {
+      nodes.push_back(row->Node);
+    }
+  }
+  // The recycle bin is never saved: its own window edits a setting instead.
+  if (nodes.empty() || std::ranges::any_of(nodes, [](TNodeItem* node) {
+        return dynamic_cast<TRecycler*>(node) != nullptr;
+      })) {
+    QApplication::beep();
+    return;
+  }
+  auto* dialog = new TNodePropertiesDialog(fSession, std::move(nodes), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->OnApplied = [this](const std::vector<TNodeItem*>&) {
+    fTree->Rebuild();
+    ShowSelectedNode();
+  };
+  dialog->open();
 }
 
 void TQuillstreamMainForm::ShowNewspaper(TframeNewsBrowser& frame, TNodeItem& node) {

@@ -125,6 +125,8 @@ private:
   void ShowNewspaper(TframeNewsBrowser& frame, TNodeItem& node);
   // OpenNewspaper opens the newspaper window for the selected channels (or all of them).
   void OpenNewspaper(bool global);
+  // OpenProperties opens the properties window of the selected nodes.
+  void OpenProperties();
   void BuildBrowserSetup();
   void RefreshStatusPanels();
   void NodeChanged(TNodeItem* node);

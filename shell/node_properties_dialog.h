@@ -1,0 +1,96 @@
+// shell/node_properties_dialog.h: TNodePropertiesDialog, the properties window of one or
+// several nodes of the channel trees, which presents forms/node_properties.h: its pages in a
+// category tree, OK, Cancel and Apply. Applying saves the changed nodes' files.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QToolButton;
+class QTreeWidget;
+
+namespace qs {
+
+class TApplicationSession;
+class TNodeItem;
+class TNodeProperties;
+
+class TNodePropertiesDialog : public QDialog {
+  Q_OBJECT
+
+public:
+  TNodePropertiesDialog(TApplicationSession& session, std::vector<TNodeItem*> nodes,
+                        QWidget* owner);
+  ~TNodePropertiesDialog() override;
+
+  TNodeProperties& Properties() { return *fProperties; }
+  // ShowPage shows the named page ("General", "Location", "Schedule", "Maintenance").
+  void ShowPage(const QString& name);
+  QString CurrentPage() const;
+
+  // Apply checks and writes the pages and saves the changed nodes; false when a field was
+  // refused (its page is shown, the field has the focus, the message was shown).
+  bool Apply();
+
+  // ShowError defaults to a message box; tests replace it.
+  std::function<void(const QString& caption, const QString& text)> ShowError;
+  // OnApplied is told of the nodes an Apply changed.
+  std::function<void(const std::vector<TNodeItem*>& changed)> OnApplied;
+
+  void accept() override;
+
+private:
+  QWidget* BuildGeneral();
+  QWidget* BuildLocation();
+  QWidget* BuildSchedule();
+  QWidget* BuildMaintenance();
+  void AddPage(const QString& name, QWidget* page);
+  // Refresh shows the form's values and enabling; Take reads the controls into the form.
+  void Refresh();
+  void Take();
+
+  TApplicationSession& fSession;
+  std::unique_ptr<TNodeProperties> fProperties;
+  bool fRefreshing = false;
+  QTreeWidget* fCategories;
+  QStackedWidget* fPages;
+  QPushButton* fApply = nullptr;
+  // General
+  QLineEdit* fName = nullptr;
+  QLabel* fKind = nullptr;
+  // Location
+  QLineEdit* fUrl = nullptr;
+  QLineEdit* fFeedTitle = nullptr;
+  QCheckBox* fResolveUrls = nullptr;
+  QToolButton* fEqualName = nullptr;
+  // Schedule
+  QCheckBox* fInheritSchedule = nullptr;
+  QCheckBox* fCheck = nullptr;
+  QLineEdit* fInterval = nullptr;
+  QCheckBox* fCheckAtStart = nullptr;
+  QCheckBox* fInheritBlackout = nullptr;
+  QCheckBox* fBlackout = nullptr;
+  QLineEdit* fUserTtl = nullptr;
+  // Maintenance
+  QCheckBox* fDeleteNews = nullptr;
+  QButtonGroup* fDeleteBy = nullptr;
+  QLineEdit* fStoreDays = nullptr;
+  QComboBox* fPurgeDate = nullptr;
+  QLineEdit* fStoreNumber = nullptr;
+  QCheckBox* fDeleteReadOnly = nullptr;
+  QCheckBox* fAutoRead = nullptr;
+  QLineEdit* fAutoReadDays = nullptr;
+};
+
+} // namespace qs

@@ -1,0 +1,163 @@
+// Offscreen test of the node properties window on a real session and data folder: File >
+// Properties opens it on the selected channel, a refused interval keeps it open on that
+// field, and OK renames the channel and changes its interval, which the tree shows and a
+// session opened again reads back. Each page is saved as a picture (node_properties_*.png in
+// the working folder) for review.
+#include "shell/node_properties_dialog.h"
+
+#include "feeds/news_feed_site.h"
+#include "forms/node_properties.h"
+#include "model/folder.h"
+#include "model/model_roots.h"
+#include "session/application_session.h"
+#include "shell/channel_tree_pane.h"
+#include "shell/main_form.h"
+#include "shell/window_notifier.h"
+#include "storage/database.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+namespace qs {
+namespace {
+
+class NodePropertiesDialogTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (QApplication::instance() == nullptr) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+      qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+      static int argc = 1;
+      static char name[] = "qs_shell_tests";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+    }
+  }
+
+  void SetUp() override {
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((fFolder.Path() / "config").string()));
+    Open();
+  }
+
+  void TearDown() override { Close(); }
+
+  void Open() {
+    TApplicationSessionOptions options;
+    options.DataFolder = fFolder.Path() / "data";
+    options.Settings = TConfiguration();
+    fSession = std::make_unique<TApplicationSession>(std::move(options), &fNotifier);
+    fNotifier.SetHandler([this](TMessageId id, TMessageParam w, TMessageParam l) {
+      return fWindow != nullptr ? fWindow->Handle(id, w, l) : fSession->Handle(id, w, l);
+    });
+  }
+
+  void Close() {
+    fWindow.reset();
+    if (fSession != nullptr) {
+      fSession->BeginShutdown();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
+      fSession.reset();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  static void Type(QLineEdit* edit, const QString& text) {
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+
+  test::TempDir fFolder;
+  TWindowNotifier fNotifier{QApplication::instance()};
+  std::unique_ptr<TApplicationSession> fSession;
+  std::unique_ptr<TQuillstreamMainForm> fWindow;
+};
+
+TEST_F(NodePropertiesDialogTest, RenamesAChannelAndChangesItsIntervalForGood) {
+  auto site = std::make_unique<TNewsFeedSite>();
+  site->Guid = TGuid::NewGuid();
+  site->Name = "Example";
+  site->Url = "https://example.org/feed.xml";
+  TNodeItem* channel = Roots().Channels().Children().Add(std::move(site));
+  TDatabase& database = fSession->Database();
+  database.SaveNodeFile(*channel);
+  database.SaveDatabase(Roots().Channels(), database.DatabaseFileOf(Roots().Channels()), false,
+                        false);
+  const TGuid guid = channel->Guid;
+  fWindow = std::make_unique<TQuillstreamMainForm>(*fSession);
+  fWindow->show();
+  fWindow->ChannelTree()->Rebuild();
+  ASSERT_TRUE(fWindow->ChannelTree()->Select(channel));
+
+  QAction* action = fWindow->findChild<QAction*>(QStringLiteral("actProperties"));
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Return));
+  action->trigger();
+  auto* dialog = fWindow->findChild<TNodePropertiesDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Newsfeed Channel Properties"));
+  QStringList errors;
+  dialog->ShowError = [&](const QString&, const QString& text) {
+    errors << text;
+  };
+  for (const char* page : {"General", "Location", "Schedule", "Maintenance"}) {
+    dialog->ShowPage(QString::fromLatin1(page));
+    ASSERT_EQ(dialog->CurrentPage(), QString::fromLatin1(page));
+    dialog->grab().save(QStringLiteral("node_properties_%1.png").arg(page).toLower());
+  }
+
+  dialog->ShowPage(QStringLiteral("General"));
+  Type(dialog->findChild<QLineEdit*>(QStringLiteral("Name")), QStringLiteral("Renamed"));
+  dialog->ShowPage(QStringLiteral("Schedule"));
+  auto* inherit = dialog->findChild<QCheckBox*>(QStringLiteral("InheritSchedule"));
+  ASSERT_TRUE(inherit->isChecked()) << "a new channel uses its folder's schedule";
+  inherit->setFocus();
+  QTest::keyClick(inherit, Qt::Key_Space);
+  auto* interval = dialog->findChild<QLineEdit*>(QStringLiteral("CheckInterval"));
+  ASSERT_TRUE(interval->isEnabled());
+  Type(interval, QStringLiteral("0"));
+  auto* buttons = dialog->findChild<QDialogButtonBox*>();
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  EXPECT_EQ(errors, QStringList{QStringLiteral("Value must be between 1 and 525600")});
+  EXPECT_TRUE(dialog->isVisible()) << "a refused field keeps the window open";
+  EXPECT_EQ(dialog->CurrentPage(), QStringLiteral("Schedule"));
+  EXPECT_EQ(channel->Name, "Example") << "nothing is written while a field is refused";
+
+  Type(interval, QStringLiteral("15"));
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  EXPECT_EQ(errors.size(), 1);
+  EXPECT_EQ(channel->Name, "Renamed");
+  EXPECT_FALSE(channel->Modified()) << "Apply saved the node file";
+  EXPECT_EQ(fWindow->ChannelTree()->View()->currentIndex().data().toString(),
+            QStringLiteral("Renamed"));
+
+  Close();
+  Open();
+  TNodeItem* read = nullptr;
+  Roots().Channels().ForEach(
+      [&](TNodeItem& node) {
+        read = node.Guid == guid ? &node : read;
+        return true;
+      },
+      true);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Name, "Renamed");
+  EXPECT_FALSE(read->InheritSchedule);
+  EXPECT_NEAR(read->Schedule.CheckInterval * 1440.0, 15.0, 1e-9);
+}
+
+} // namespace
+} // namespace qs
