@@ -102,7 +102,7 @@ TConditionIcon ConditionIcon(TFieldKind kind) {
   return TConditionIcon::StatusOrColor;
 }
 
-std::string ConditionText(const TCritData& data) {
+std::string ConditionText(const TCritData& data, const TLabelLookup& lookup) {
   const TConditionField* field = FindConditionField(data.T);
   if (field == nullptr) {
     return {};
@@ -112,7 +112,10 @@ std::string ConditionText(const TCritData& data) {
   if (op >= operators.size()) {
     return {};
   }
-  std::string text = std::string(field->Label) + " " + operators[op];
+  const auto shown = [&lookup](const std::string& label) {
+    return lookup ? lookup(label) : label;
+  };
+  std::string text = shown(field->Label) + " " + shown(operators[op]);
   switch (field->Kind) {
   case TFieldKind::Text:
   case TFieldKind::Color:

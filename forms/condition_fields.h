@@ -9,6 +9,7 @@
 #include "foundation/base/date_time.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,15 @@ const std::vector<std::string>& OperatorLabels(TFieldKind kind);
 TOperandControl OperandControl(TFieldKind kind);
 TConditionIcon ConditionIcon(TFieldKind kind);
 
+// TLabelLookup gives the text shown for one of the English labels of the lists (a
+// translation); an empty lookup shows the labels as they are.
+using TLabelLookup = std::function<std::string(const std::string& label)>;
+
 // ConditionText is the row text: field, operator and, by group, "P1" in double quotes
 // (text and colour), P3 as a short date (dates), P2 in decimal (integers) or nothing
-// (status). A code whose field or operator is unknown gives an empty text.
-std::string ConditionText(const TCritData& data);
+// (status); the field and operator labels pass through the lookup. A code whose field or
+// operator is unknown gives an empty text.
+std::string ConditionText(const TCritData& data, const TLabelLookup& lookup = {});
 
 // The texts of a block row's choice: index 0 combines with OR, 1 with AND.
 inline constexpr const char* kMatchAny = "Match any condition";

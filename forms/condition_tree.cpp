@@ -31,8 +31,12 @@ bool TConditionRow::IsInside(const TConditionRow& ancestor) const {
   return false;
 }
 
-std::string TConditionRow::Text() const {
-  return fBlock ? BlockText(MatchAll) : ConditionText(Data);
+std::string TConditionRow::Text(const TLabelLookup& lookup) const {
+  if (!fBlock) {
+    return ConditionText(Data, lookup);
+  }
+  const std::string text = BlockText(MatchAll);
+  return lookup ? lookup(text) : text;
 }
 
 TConditionIcon TConditionRow::Icon() const {

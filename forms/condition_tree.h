@@ -28,8 +28,8 @@ public:
   bool IsInside(const TConditionRow& ancestor) const;
 
   // Text is "Match all conditions" or "Match any condition" for a block, the condition's
-  // display text otherwise.
-  std::string Text() const;
+  // display text otherwise; the labels pass through the lookup.
+  std::string Text(const TLabelLookup& lookup = {}) const;
   TConditionIcon Icon() const;
 
   // MatchAll: a block's choice (CAND); a condition row keeps the CAND it was stored with.

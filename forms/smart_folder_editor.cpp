@@ -91,4 +91,15 @@ std::unique_ptr<TSmartFolder> CreateUntitledSmartFolder(TFolder& channels, TDate
   return folder;
 }
 
+TFolder& NewSmartFolderParent(TFolder& views, TNodeItem* selected) {
+  if (selected == nullptr || selected->TopFolder() != &views) {
+    return views;
+  }
+  auto* folder = dynamic_cast<TFolder*>(selected);
+  if (folder != nullptr && dynamic_cast<TSmartFolder*>(folder) == nullptr) {
+    return *folder;
+  }
+  return selected->Parent() != nullptr ? *selected->Parent() : views;
+}
+
 } // namespace qs

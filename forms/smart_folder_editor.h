@@ -69,4 +69,8 @@ private:
 // Channels root as its filter's root and only source.
 std::unique_ptr<TSmartFolder> CreateUntitledSmartFolder(TFolder& channels, TDateTime now);
 
+// NewSmartFolderParent is the folder a new smart folder goes into: the selected folder of
+// the Views tree, the folder holding the selected smart folder, or else the Views root.
+TFolder& NewSmartFolderParent(TFolder& views, TNodeItem* selected);
+
 } // namespace qs

@@ -1,12 +1,14 @@
 // Tests of the condition editor's logic: the display text of every field and operator, the
 // field and operator lists, opening and accepting conditions, and the number fields of the
 // properties windows with their messages.
+#include "forms/condition_tree.h"
 #include "forms/crit_editor.h"
 #include "forms/number_field.h"
 #include "model/filter.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <variant>
 
 namespace qs {
@@ -66,6 +68,37 @@ TEST(ConditionTextTest, EveryFieldAndOperator) {
   for (const Case& c : cases) {
     EXPECT_EQ(ConditionText(c.Data), c.Text) << std::hex << c.Data.T;
   }
+}
+
+TEST(ConditionTextTest, LabelsPassThroughTheLookupButOperandsDoNot) {
+  const std::map<std::string, std::string> german = {{"Title", "Titel"},
+                                                     {"contains (case insensitive)", "enthält"},
+                                                     {"Size (bytes)", "Größe (Bytes)"},
+                                                     {"is less than", "ist kleiner als"},
+                                                     {"Message", "Nachricht"},
+                                                     {"is unread", "ist ungelesen"},
+                                                     {"Match all conditions", "Alle Bedingungen"}};
+  const TLabelLookup lookup = [&german](const std::string& label) {
+    const auto found = german.find(label);
+    return found != german.end() ? found->second : "?" + label;
+  };
+  struct Case {
+    TCritData Data;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {{0x10002, "Title"}, "Titel enthält \"Title\""},
+      {{0x30402, {}, 10}, "Größe (Bytes) ist kleiner als 10"},
+      {{0x40001}, "Nachricht ist ungelesen"},
+      {{0x10008, "x"}, ""}, // no such operator: still nothing
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ConditionText(c.Data, lookup), c.Text) << std::hex << c.Data.T;
+  }
+  TConditionTree tree;
+  tree.SetMatchAll(tree.Top(), true);
+  EXPECT_EQ(tree.Top().Text(lookup), "Alle Bedingungen");
+  EXPECT_EQ(tree.AddCondition({0x40001}).Text(lookup), "Nachricht ist ungelesen");
 }
 
 TEST(ConditionTextTest, FieldListCodesFollowPositionsAndGroups) {

@@ -172,5 +172,26 @@ TEST_F(SmartFolderEditorTest, NewSmartFolderStartsWithTheWholeChannelsTree) {
   EXPECT_EQ(created->GetFilteredTotal(nullptr), 2) << "no conditions: every item";
 }
 
+TEST_F(SmartFolderEditorTest, NewSmartFolderGoesIntoTheSelectedViewsFolder) {
+  TFolder& views = fRoots->Views();
+  auto* group = views.Children().Add(std::make_unique<TFolder>());
+  auto* inner = group->Children().Add(std::make_unique<TSmartFolder>());
+  struct Case {
+    TNodeItem* Selected;
+    TFolder* Parent;
+  };
+  const Case cases[] = {
+      {nullptr, &views}, {&views, &views},
+      {group, group},    {inner, group}, // beside the selected smart folder, never inside it
+      {smart, &views},                   // a smart folder at the top of the Views tree
+      {x, &views},                       // a channel (also one shown below a smart folder)
+      {F1, &views},      {&fRoots->Channels(), &views},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(&NewSmartFolderParent(views, c.Selected), c.Parent)
+        << (c.Selected != nullptr ? c.Selected->Name : "none");
+  }
+}
+
 } // namespace
 } // namespace qs
