@@ -99,10 +99,12 @@ std::vector<TPreferenceControl> BuildControls() {
   t.Check(P::MinimizeToTray, "Minimise to the notification area");
   t.Check(P::CloseToTray, "Closing the window keeps Quillstream running there");
   t.Check(P::AnimateTray, "Animate the icon when");
-  t.Choice(P::AnimateKind, "",
-           {"Unread news are detected", "Updating channels or downloading enclosures",
-            "There were new news while in background"})
-      .EnabledBy = P::AnimateTray;
+  TPreferenceControl& animateKind =
+      t.Choice(P::AnimateKind, "",
+               {"Unread news are detected", "Updating channels or downloading enclosures",
+                "There were new news while in background"});
+  animateKind.EnabledBy = P::AnimateTray;
+  animateKind.Inline = true;
   t.Group("Program");
   t.Check(P::SimpleMode, "Simple mode (fewer commands in the menus and on the toolbar)");
   t.Add(P::Database, K::Folder, "Data folder:").Hint =
@@ -129,7 +131,8 @@ std::vector<TPreferenceControl> BuildControls() {
   t.Group("Channel tree");
   t.Check(P::FoldersAutoExpandCollapse, "Expand and collapse folders automatically");
   t.Check(P::StripedSites, "Striped channel tree");
-  t.Number(P::NewspaperMaxNumber, "At most", 1, 100000, "news items in a newspaper");
+  t.Group("Newspaper");
+  t.Number(P::NewspaperMaxNumber, "Show at most", 1, 10000, "news items in a newspaper");
 
   t.Page(TPreferencesForm::kAppearancePage);
   t.Group("Channel tree");
@@ -203,11 +206,11 @@ std::vector<TPreferenceControl> BuildControls() {
   t.Check(P::BalloonEnabled, "Show new news in a pop-up");
   t.Number(P::MaxVisibleNews, "Show at most", 1, 100, "news items").EnabledBy = P::BalloonEnabled;
   t.Number(P::BalloonTimeout, "Hide after", 1, 3600, "seconds").EnabledBy = P::BalloonEnabled;
-  t.Choice(P::BalloonClickAction,
-           "Open news:", {"In Quillstream", "In current browser window", "In a new browser window"})
-      .EnabledBy = P::BalloonEnabled;
-  t.Choice(P::BalloonMouseAction, "Open with:", {"On click", "On double-click"}).EnabledBy =
+  t.Choice(P::BalloonMouseAction, "Open news items:", {"On click", "On double-click"}).EnabledBy =
       P::BalloonEnabled;
+  t.Choice(P::BalloonClickAction,
+           "Open them:", {"In Quillstream", "In current browser window", "In a new browser window"})
+      .EnabledBy = P::BalloonEnabled;
   t.Check(P::BalloonDeleteNewsOnClick, "Remove a news item from the pop-up once opened").EnabledBy =
       P::BalloonEnabled;
   t.Check(P::BalloonDeleteReadNews, "Hide news once read").EnabledBy = P::BalloonEnabled;

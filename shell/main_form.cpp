@@ -26,6 +26,7 @@
 #include "shell/page_parameters.h"
 #include "shell/page_scheme.h"
 #include "shell/power_events.h"
+#include "shell/preferences_dialog.h"
 #include "shell/program_icon.h"
 #include "storage/database.h"
 
@@ -166,7 +167,6 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   ApplyLayout(layout >= 1 && layout <= 3 ? static_cast<TBrowserLayout>(layout)
                                          : TBrowserLayout::FullHeightTree);
   BuildStatusBar();
-  BuildTray();
   QMenu* file = menuBar()->addMenu(tr("&File"));
   file->addAction(tr("New News&feed Channel..."), this, [this] { OpenFeedWizard({}, {}); });
   QAction* properties = file->addAction(tr("P&roperties..."), this, [this] { OpenProperties(); });
@@ -180,6 +180,12 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
       ->setObjectName(QStringLiteral("actToolsNewsPaper"));
   tools->addAction(tr("Make &Global Newspaper"), this, [this] { OpenNewspaper(true); })
       ->setObjectName(QStringLiteral("actToolsNewspaperAll"));
+  tools->addSeparator();
+  fPreferencesAction =
+      tools->addAction(tr("&Preferences..."), this, [this] { OpenPreferences(this, fSession); });
+  fPreferencesAction->setObjectName(QStringLiteral("actOptionsConfiguration"));
+  fPreferencesAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
+  BuildTray(); // its menu offers the preferences too
 
   const TSettingsStore store = ProgramSettingsStore();
   fList->ApplySettings(fSession.Settings());
@@ -502,6 +508,7 @@ void TQuillstreamMainForm::BuildTray() {
   fTray->setToolTip(QStringLiteral("Quillstream 1.9"));
   auto* menu = new QMenu(this);
   menu->addAction(tr("&Restore"), this, [this] { RestoreFromTray(); });
+  menu->addAction(fPreferencesAction);
   menu->addAction(tr("E&xit"), this, [this] { RequestClose(TCloseKind::Explicit); });
   fTray->setContextMenu(menu);
   connect(fTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
@@ -567,6 +574,9 @@ TMessageParam TQuillstreamMainForm::Handle(TMessageId id, TMessageParam wParam,
     break;
   case msg::kRebuildTree:
     fTree->Rebuild();
+    break;
+  case msg::kApplySettings:
+    ApplySettings();
     break;
   case msg::kShowYourself:
     RestoreFromTray();
@@ -874,6 +884,16 @@ void TQuillstreamMainForm::FinishClose() {
     fTray->hide();
   }
   emit Closed();
+}
+
+void TQuillstreamMainForm::ApplySettings() {
+  const TConfiguration& settings = fSession.Settings();
+  fList->ApplySettings(settings);
+  fTree->ApplySettings(settings); // rebuilds the tree: hidden roots and folder order
+  if (fTabs != nullptr) {
+    fTabs->ForEach([](TframeNewsBrowser& frame) { frame.ApplyAppearance(); });
+  }
+  ShowSelectedNode();
 }
 
 void TQuillstreamMainForm::SavePreferences(TConfiguration settings) {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QProgressBar;
 class QSplitter;
@@ -137,6 +138,8 @@ private:
                       const std::vector<std::string>& names);
   void FinishClose();
   void SavePreferences(TConfiguration settings);
+  // ApplySettings gives the panes and the browser the settings in force (message 1175).
+  void ApplySettings();
   void RestoreFromTray();
   void RestorePaneSizes();
   void CapturePaneSizes();
@@ -158,6 +161,7 @@ private:
   std::vector<QLabel*> fPanels;
   QProgressBar* fGauge = nullptr;
   QSystemTrayIcon* fTray = nullptr;
+  QAction* fPreferencesAction = nullptr;
   QTimer* fRefreshTimer;
   QTimer* fCheckTimer;
   QTimer* fTrayTimer;
