@@ -124,7 +124,12 @@ TNewsItemPtr TModelRoots::FindNews(const TGuid& guid, unsigned roots) {
 
 TModelRoots& BuildRoots() {
   std::unique_ptr<TModelRoots>& roots = CurrentRoots();
-  roots.reset();
+  // The previous roots stay the current ones while they are freed: a deleted node removes
+  // its node file then, found in their data folder (reset() would clear the pointer first).
+  if (roots != nullptr) {
+    delete roots.get();
+    static_cast<void>(roots.release());
+  }
   roots = std::make_unique<TModelRoots>();
   return *roots;
 }

@@ -108,6 +108,17 @@ TEST_F(NodeFileTest, ChannelWithNewsSurvivesASaveAndReload) {
   EXPECT_EQ(Bytes(loaded), Bytes(*channel));
 }
 
+TEST_F(NodeFileTest, DeletedNodesLoseTheirFilesWhenTheRootsAreBuiltAgain) {
+  TNodeItem* channel = Roots().Channels().Children().Add(FilledChannel());
+  channel->SaveNodeFile(true);
+  const std::filesystem::path file = fDir.Path() / "Feeds" / channel->FileName;
+  ASSERT_TRUE(std::filesystem::exists(file));
+  Roots().MoveToDeleted(*channel);
+  EXPECT_TRUE(std::filesystem::exists(file)) << "kept while the program runs";
+  BuildRoots(); // the next data folder opened
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST_F(NodeFileTest, DefaultsTakeNoBytesAndRetentionZeroIsWritten) {
   TSite site;
   site.StoreDays = 0;
