@@ -7,19 +7,10 @@
 #include "model/news_container.h"
 
 #include <cmath>
-#include <list>
+#include <unordered_map>
 
 namespace qs {
 namespace {
-
-std::string TitleOf(const TSite& site) {
-  return site.Title.empty() ? site.Name : site.Title;
-}
-
-TDateTime LastNewArrivalOf(const TNodeItem& node) {
-  const auto* container = dynamic_cast<const TNewsContainer*>(&node);
-  return container != nullptr ? container->LastNewArrival : 0;
-}
 
 template <class TVisit> void ForEachRow(std::vector<TCleanupRow>& rows, const TVisit& visit) {
   for (TCleanupRow& row : rows) {
@@ -35,66 +26,105 @@ template <class TVisit> void ForEachRow(const std::vector<TCleanupRow>& rows, co
   }
 }
 
+// Stopped counts one more channel and tells whether the search was asked to stop.
+bool Stopped(TCleanupProgress* progress, size_t done) {
+  if (progress == nullptr) {
+    return false;
+  }
+  progress->Done.store(done, std::memory_order_relaxed);
+  return progress->Stop.stop_requested();
+}
+
+void Begin(TCleanupProgress* progress, size_t total) {
+  if (progress != nullptr) {
+    progress->Done.store(0, std::memory_order_relaxed);
+    progress->Total.store(total, std::memory_order_relaxed);
+  }
+}
+
 } // namespace
 
 bool IsFeedChannelNode(const TNodeItem& node) {
   return node.ClassIdent() == "NewsFeedSite";
 }
 
-std::vector<TCleanupRow> TCleanupFinder::FindDuplicates(TFolder& root,
-                                                        const TChannelTest& isFeedChannel) {
-  std::list<TSite*> channels;
+std::vector<TCleanupChannel> TCleanupFinder::Snapshot(TFolder& root,
+                                                      const TChannelTest& isFeedChannel) {
+  std::vector<TCleanupChannel> channels;
   root.ForEach(
       [&](TNodeItem& node) {
-        auto* site = dynamic_cast<TSite*>(&node);
-        if (site != nullptr && isFeedChannel(node)) {
-          channels.push_back(site);
+        const auto* site = dynamic_cast<const TSite*>(&node);
+        if (site == nullptr) {
+          return true;
         }
+        const auto* container = dynamic_cast<const TNewsContainer*>(&node);
+        channels.push_back({&node, site->Name, site->Title.empty() ? site->Name : site->Title,
+                            site->Path(), site->Url, isFeedChannel(node), container != nullptr,
+                            container != nullptr ? container->LastNewArrival : 0,
+                            site->LastReadDate});
         return true;
       },
       true);
-  std::vector<TCleanupRow> rows;
-  while (!channels.empty()) {
-    TSite* first = channels.front();
-    channels.pop_front();
-    TCleanupRow top{first, TitleOf(*first), first->Path(), LastNewArrivalOf(*first), false, {}};
-    for (auto it = channels.begin(); it != channels.end();) {
-      if ((*it)->Url == first->Url) {
-        TSite* same = *it;
-        top.Children.push_back(
-            {same, TitleOf(*same), same->Path(), LastNewArrivalOf(*same), true, {}});
-        it = channels.erase(it);
-      } else {
-        ++it;
-      }
+  return channels;
+}
+
+std::vector<TCleanupRow>
+TCleanupFinder::FindDuplicates(const std::vector<TCleanupChannel>& channels,
+                               TCleanupProgress* progress) {
+  // Each address's group in the order its first channel was met; a group becomes a top row
+  // (the channel kept) with the later channels of that address as its checked children.
+  std::vector<TCleanupRow> groups;
+  std::unordered_map<std::string, size_t> groupOf;
+  Begin(progress, channels.size());
+  for (size_t i = 0; i < channels.size(); ++i) {
+    if (Stopped(progress, i)) {
+      return {};
     }
-    if (!top.Children.empty()) {
-      rows.push_back(std::move(top));
+    const TCleanupChannel& channel = channels[i];
+    if (!channel.FeedChannel) {
+      continue;
+    }
+    const auto [found, added] = groupOf.try_emplace(channel.Url, groups.size());
+    TCleanupRow row{channel.Node,           channel.Title, channel.FolderPath,
+                    channel.LastNewArrival, !added,        {}};
+    if (added) {
+      groups.push_back(std::move(row));
+    } else {
+      groups[found->second].Children.push_back(std::move(row));
+    }
+  }
+  Stopped(progress, channels.size());
+  std::vector<TCleanupRow> rows;
+  for (TCleanupRow& group : groups) {
+    if (!group.Children.empty()) {
+      rows.push_back(std::move(group));
     }
   }
   return rows;
 }
 
 std::vector<TCleanupRow>
-TCleanupFinder::FindDeadChannels(TFolder& root, const TDeadChannelSearch& search, TDateTime now) {
+TCleanupFinder::FindDeadChannels(const std::vector<TCleanupChannel>& channels,
+                                 const TDeadChannelSearch& search, TDateTime now,
+                                 TCleanupProgress* progress) {
   const TDateTime limit = std::floor(now) - search.Days;
   std::vector<TCleanupRow> rows;
-  root.ForEach(
-      [&](TNodeItem& node) {
-        auto* container = dynamic_cast<TNewsContainer*>(&node);
-        if (container == nullptr) {
-          return true;
-        }
-        const TDateTime date = search.By == TDeadChannelDate::LastUpdated
-                                   ? container->LastNewArrival
-                                   : container->LastReadDate;
-        const bool found = date == 0 ? search.IncludeNeverUpdated : limit > date;
-        if (found) {
-          rows.push_back({container, container->Name, container->Path(), date, true, {}});
-        }
-        return true;
-      },
-      true);
+  Begin(progress, channels.size());
+  for (size_t i = 0; i < channels.size(); ++i) {
+    if (Stopped(progress, i)) {
+      return {};
+    }
+    const TCleanupChannel& channel = channels[i];
+    if (!channel.HoldsNews) {
+      continue;
+    }
+    const TDateTime date =
+        search.By == TDeadChannelDate::LastUpdated ? channel.LastNewArrival : channel.LastReadDate;
+    if (date == 0 ? search.IncludeNeverUpdated : limit > date) {
+      rows.push_back({channel.Node, channel.Name, channel.FolderPath, date, true, {}});
+    }
+  }
+  Stopped(progress, channels.size());
   return rows;
 }
 
@@ -122,16 +152,17 @@ std::vector<TNodeItem*> TCleanupFinder::CheckedNodes(const std::vector<TCleanupR
   return nodes;
 }
 
-int TCleanupFinder::RemoveChecked(const std::vector<TCleanupRow>& rows) {
-  int removed = 0;
+std::vector<TNodeItem*> TCleanupFinder::RemoveChecked(TFolder& root,
+                                                      const std::vector<TCleanupRow>& rows) {
+  std::vector<TNodeItem*> removed;
   for (TNodeItem* node : CheckedNodes(rows)) {
-    if (node->Owner() == nullptr) {
-      continue; // already gone with a folder removed before it
+    if (!root.IsAncestorOf(node, true)) {
+      continue; // deleted meanwhile, or gone with a folder removed before it
     }
     node->StopUpdate(false);
     node->UnqueueUpdate();
     Roots().MoveToDeleted(*node);
-    ++removed;
+    removed.push_back(node);
   }
   return removed;
 }

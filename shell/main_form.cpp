@@ -17,6 +17,7 @@
 #include "shell/browser_tabs.h"
 #include "shell/channel_tree_model.h"
 #include "shell/channel_tree_pane.h"
+#include "shell/cleanup_wizard_dialog.h"
 #include "shell/drop_dialog.h"
 #include "shell/feed_wizard_dialog.h"
 #include "shell/frame_news_browser.h"
@@ -28,6 +29,7 @@
 #include "shell/power_events.h"
 #include "shell/preferences_dialog.h"
 #include "shell/program_icon.h"
+#include "shell/recycle_bin_properties_dialog.h"
 #include "storage/database.h"
 
 #include <QApplication>
@@ -180,6 +182,8 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
       ->setObjectName(QStringLiteral("actToolsNewsPaper"));
   tools->addAction(tr("Make &Global Newspaper"), this, [this] { OpenNewspaper(true); })
       ->setObjectName(QStringLiteral("actToolsNewspaperAll"));
+  tools->addAction(tr("&Cleanup..."), this, [this] { OpenCleanupWizard(); })
+      ->setObjectName(QStringLiteral("actCleanupWizard"));
   tools->addSeparator();
   fPreferencesAction =
       tools->addAction(tr("&Preferences..."), this, [this] { OpenPreferences(this, fSession); });
@@ -351,6 +355,12 @@ void TQuillstreamMainForm::OpenProperties() {
     }
   }
   // The recycle bin is never saved: its own window edits a setting instead.
+  if (nodes.size() == 1 && dynamic_cast<TRecycler*>(nodes.front()) != nullptr) {
+    auto* dialog = new TRecycleBinPropertiesDialog(fSession, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return;
+  }
   if (nodes.empty() || std::ranges::any_of(nodes, [](TNodeItem* node) {
         return dynamic_cast<TRecycler*>(node) != nullptr;
       })) {
@@ -364,6 +374,22 @@ void TQuillstreamMainForm::OpenProperties() {
     ShowSelectedNode();
   };
   dialog->open();
+}
+
+void TQuillstreamMainForm::OpenCleanupWizard() {
+  // A closed wizard is on its way out: a new one starts afresh.
+  if (fCleanupWizard == nullptr || !fCleanupWizard->isVisible()) {
+    fCleanupWizard = new TCleanupWizardDialog(fSession, this);
+    fCleanupWizard->OnFinished = [this](const std::vector<TNodeItem*>& removed) {
+      if (!removed.empty()) {
+        fTree->Rebuild();
+        ShowSelectedNode();
+      }
+    };
+  }
+  fCleanupWizard->show();
+  fCleanupWizard->raise();
+  fCleanupWizard->activateWindow();
 }
 
 void TQuillstreamMainForm::ShowNewspaper(TframeNewsBrowser& frame, TNodeItem& node) {
@@ -574,6 +600,13 @@ TMessageParam TQuillstreamMainForm::Handle(TMessageId id, TMessageParam wParam,
     break;
   case msg::kRebuildTree:
     fTree->Rebuild();
+    break;
+  case msg::kGoToItem:
+    // Going to a channel (the cleanup wizard's "Follow") selects its row.
+    if (auto* node = FromParam<TNodeItem>(wParam); node != nullptr && lParam == 0) {
+      RestoreFromTray();
+      fTree->Select(node);
+    }
     break;
   case msg::kApplySettings:
     ApplySettings();

@@ -37,6 +37,7 @@ namespace qs {
 class TApplicationSession;
 class TBrowserTabs;
 class TChannelTreePane;
+class TCleanupWizardDialog;
 class TNewsListPane;
 class TNewsItem;
 class TNodeItem;
@@ -128,6 +129,8 @@ private:
   void OpenNewspaper(bool global);
   // OpenProperties opens the properties window of the selected nodes.
   void OpenProperties();
+  // OpenCleanupWizard opens the cleanup wizard (or brings the open one to the front).
+  void OpenCleanupWizard();
   void BuildBrowserSetup();
   void RefreshStatusPanels();
   void NodeChanged(TNodeItem* node);
@@ -154,6 +157,7 @@ private:
   bool fBrowserQueued = false;
   TBrowserTabs* fTabs = nullptr;
   QPointer<TfrmNewsPaper> fNewspaper;
+  QPointer<TCleanupWizardDialog> fCleanupWizard;
   QSplitter* fOuter = nullptr;
   QSplitter* fInner = nullptr;
   TBrowserLayout fLayout = TBrowserLayout::FullHeightTree;

@@ -203,7 +203,8 @@ TEST_F(CleanupTest, DuplicatesShareTheExactAddress) {
     return true;
   };
 
-  std::vector<TCleanupRow> rows = TCleanupFinder::FindDuplicates(channels, all);
+  std::vector<TCleanupRow> rows =
+      TCleanupFinder::FindDuplicates(TCleanupFinder::Snapshot(channels, all));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Node, first);
   EXPECT_EQ(rows[0].FolderPath, "\\Channels\\News");
@@ -220,13 +221,38 @@ TEST_F(CleanupTest, DuplicatesShareTheExactAddress) {
   TCleanupFinder::CheckAll(rows, false);
   EXPECT_FALSE(TCleanupFinder::AnyChecked(rows));
   TCleanupFinder::CheckAll(rows, true);
-  EXPECT_EQ(TCleanupFinder::RemoveChecked(rows), 2);
+  fRoots->MoveToDeleted(*first); // deleted by the user while the results were shown
+  EXPECT_EQ(TCleanupFinder::RemoveChecked(channels, rows), std::vector<TNodeItem*>{second});
   EXPECT_EQ(upper->Parent(), &channels);
   EXPECT_EQ(second->Parent(), nullptr);
   EXPECT_EQ(fRoots->DeletedNodes().Count(), 2u);
 
-  EXPECT_TRUE(TCleanupFinder::FindDuplicates(channels, IsFeedChannelNode).empty())
+  EXPECT_TRUE(
+      TCleanupFinder::FindDuplicates(TCleanupFinder::Snapshot(channels, IsFeedChannelNode)).empty())
       << "only feed channels are compared by default";
+}
+
+TEST_F(CleanupTest, SearchesCountTheirProgressAndStopWhenAsked) {
+  TFolder& channels = fRoots->Channels();
+  for (int i = 0; i < 5; ++i) {
+    AddSite(channels, "Same", "http://a/feed", 0);
+  }
+  const std::vector<TCleanupChannel> snapshot =
+      TCleanupFinder::Snapshot(channels, [](const TNodeItem&) { return true; });
+  TCleanupProgress progress;
+  ASSERT_EQ(TCleanupFinder::FindDuplicates(snapshot, &progress).size(), 1u);
+  EXPECT_EQ(progress.Done.load(), snapshot.size());
+  EXPECT_EQ(progress.Total.load(), snapshot.size());
+
+  std::stop_source stop;
+  stop.request_stop();
+  TCleanupProgress stopped;
+  stopped.Stop = stop.get_token();
+  EXPECT_TRUE(TCleanupFinder::FindDuplicates(snapshot, &stopped).empty());
+  EXPECT_TRUE(TCleanupFinder::FindDeadChannels(snapshot, {TDeadChannelDate::LastUpdated, 1, true},
+                                               kNow, &stopped)
+                  .empty());
+  EXPECT_EQ(stopped.Done.load(), 0u);
 }
 
 TEST_F(CleanupTest, DeadChannelsByDateAndNeverUpdated) {
@@ -236,6 +262,8 @@ TEST_F(CleanupTest, DeadChannelsByDateAndNeverUpdated) {
   TSite* never = AddSite(channels, "Never", "", 0);
   stale->LastReadDate = kNow - 1;
 
+  const std::vector<TCleanupChannel> snapshot =
+      TCleanupFinder::Snapshot(channels, IsFeedChannelNode);
   const auto names = [](const std::vector<TCleanupRow>& rows) {
     std::vector<TNodeItem*> nodes;
     for (const auto& row : rows) {
@@ -244,13 +272,13 @@ TEST_F(CleanupTest, DeadChannelsByDateAndNeverUpdated) {
     }
     return nodes;
   };
-  EXPECT_EQ(names(TCleanupFinder::FindDeadChannels(channels, {}, kNow)),
+  EXPECT_EQ(names(TCleanupFinder::FindDeadChannels(snapshot, {}, kNow)),
             std::vector<TNodeItem*>{stale});
   TDeadChannelSearch withNever{TDeadChannelDate::LastUpdated, 30, true};
-  EXPECT_EQ(names(TCleanupFinder::FindDeadChannels(channels, withNever, kNow)),
+  EXPECT_EQ(names(TCleanupFinder::FindDeadChannels(snapshot, withNever, kNow)),
             (std::vector<TNodeItem*>{stale, never}));
   TDeadChannelSearch viewed{TDeadChannelDate::LastViewed, 30, false};
-  EXPECT_TRUE(TCleanupFinder::FindDeadChannels(channels, viewed, kNow).empty());
+  EXPECT_TRUE(TCleanupFinder::FindDeadChannels(snapshot, viewed, kNow).empty());
 }
 
 } // namespace
