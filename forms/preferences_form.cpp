@@ -166,7 +166,7 @@ std::vector<TPreferenceControl> BuildControls() {
   t.Check(P::NewsCompareDesc, "Description");
   t.Group("Clean-up");
   t.Number(P::DeletedNewsStoreDays, "Keep deleted news for", 0, 1000000, "days");
-  t.Number(P::DinosaursDays, "Channels without news for", 1, 36500, "days are dead");
+  t.Number(P::DinosaursDays, "Channels without news for", 1, 36500, "days count as dead");
 
   t.Page(TPreferencesForm::kConnectionPage);
   t.Group("Connections");
@@ -463,6 +463,12 @@ std::optional<TPreferencesError> TPreferencesForm::Check(const TPreferenceContro
   default:
     if (row.Required != nullptr && Trimmed(state.Text).empty()) {
       return refuse(row.Required);
+    }
+    // A folder or file is kept as a full path: a relative one would depend on where the
+    // program happens to be started.
+    if ((row.Kind == K::Folder || row.Kind == K::File) && !Trimmed(state.Text).empty() &&
+        !Trimmed(state.Text).starts_with('/')) {
+      return refuse(Format("\"%s\" is not a full path", Trimmed(state.Text).c_str()));
     }
     value = state.Text;
     return std::nullopt;

@@ -203,6 +203,36 @@ TEST(PreferencesFormTest, ARefusedFieldWritesNothing) {
   EXPECT_EQ(settings, TConfiguration());
 }
 
+TEST(PreferencesFormTest, FoldersAndFilesAreFullPaths) {
+  struct TCase {
+    P Control;
+    const char* Text;
+    const char* Message; // nullptr: accepted
+  };
+  const TCase cases[] = {
+      {P::Database, "Feeds", "\"Feeds\" is not a full path"},
+      {P::Database, "/home/me/Feeds", nullptr},
+      {P::Database, "", nullptr}, // the usual folder
+      {P::DownloadManagerPath, " ~/Downloads ", "\"~/Downloads\" is not a full path"},
+      {P::BalloonSoundFile, "/usr/share/sounds/new.oga", nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TPreferencesForm form(TConfiguration(), {});
+    form.SetText(c.Control, c.Text);
+    TConfiguration settings;
+    const auto error = form.Accept(settings);
+    if (c.Message == nullptr) {
+      EXPECT_FALSE(error.has_value());
+      EXPECT_EQ(std::get<std::string>(settings.Value(c.Control)), c.Text);
+    } else {
+      ASSERT_TRUE(error.has_value());
+      EXPECT_EQ(error->Field, c.Control);
+      EXPECT_EQ(error->Message, c.Message);
+    }
+  }
+}
+
 TEST(PreferencesFormTest, AProxyInUseNeedsAServer) {
   TPreferencesForm form(TConfiguration(), {});
   form.SetChecked(P::FtpProxyUse, true);

@@ -86,8 +86,9 @@ protected:
 
   TPreferencesDialog* OpenFromMenu() {
     if (fWindow == nullptr) {
+      // The main window stays hidden: painted, it would start the web engine, which cannot
+      // start again once an earlier suite of this process has ended its application object.
       fWindow = std::make_unique<TQuillstreamMainForm>(*fSession);
-      fWindow->show();
     }
     auto* action = fWindow->findChild<QAction*>(QStringLiteral("actOptionsConfiguration"));
     EXPECT_NE(action, nullptr);
@@ -210,8 +211,7 @@ TEST_F(PreferencesDialogTest, ProxyAndConnectionLimitTakeEffectAtOnceAndForGood)
 
 TEST_F(PreferencesDialogTest, CancelChangesNothingAndAnotherWindowOpensAPage) {
   const TConfiguration before = fSession->Settings();
-  fWindow = std::make_unique<TQuillstreamMainForm>(*fSession);
-  fWindow->show();
+  fWindow = std::make_unique<TQuillstreamMainForm>(*fSession); // hidden, as above
   TPreferencesDialog* dialog =
       OpenPreferences(fWindow.get(), *fSession, QStringLiteral("User Info"));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
