@@ -5,6 +5,7 @@
 #include "forms/cleanup_wizard.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
+#include "model/node_item.h"
 #include "session/application_session.h"
 #include "settings/configuration.h"
 #include "settings/settings_store.h"
@@ -427,6 +428,10 @@ void TCleanupWizardDialog::FinishClicked() {
       fSession.Database().SaveDatabase(root, fSession.Database().DatabaseFileOf(root), false,
                                        false);
     } catch (const std::exception& error) {
+      // The tree file still names them: their node files stay, so nothing is lost.
+      for (TNodeItem* node : removed) {
+        node->DeleteFileOnFree = false;
+      }
       ShowError(tr("Error"), QString::fromUtf8(error.what()));
     }
   }
