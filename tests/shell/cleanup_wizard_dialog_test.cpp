@@ -245,6 +245,9 @@ TEST_F(CleanupWizardDialogTest, RemovesADuplicateAndADeadChannelOnlyOnFinish) {
   EXPECT_EQ(results->topLevelItem(0)->checkState(0), Qt::Checked);
   EXPECT_EQ(results->headerItem()->text(0), QStringLiteral("Name"));
   Picture(second, "cleanup_wizard_3_results_dead");
+  // "Follow" shows the channel in the main window.
+  TfrmCleanupWizard::Follow(*fSession->Window(), second.Wizard().Rows()[0]);
+  EXPECT_EQ(fWindow->ChannelTree()->SelectedNode(), dead);
   // The space bar toggles the focused row; Next needs a checked row.
   results->setFocus();
   results->setCurrentItem(results->topLevelItem(0));
