@@ -148,6 +148,9 @@ std::vector<TPreferenceControl> BuildControls() {
   t.Number(P::NewsListFontSize, "Size:", 6, 72, "pt").Inline = true;
   t.Add(P::NewsListDescFont, K::Font, "Descriptions:");
   t.Number(P::NewsListDescFontSize, "Size:", 6, 72, "pt").Inline = true;
+  t.Group("Colours");
+  t.Add(P::NewsListDescFontColor, K::Colour, "Descriptions:");
+  t.Add(P::ChannelsFlaggedFontColor, K::Colour, "Channels with flagged news:");
   t.Group("News pages");
   t.Add(P::QuickViewStyle, K::Style, "Quick view visual style:");
 
@@ -238,6 +241,11 @@ std::vector<TPreferenceControl> BuildControls() {
   t.Number(P::TickerPause, "Pause for", 0, 60000, "milliseconds").EnabledBy = P::TickerDoPause;
   t.Number(P::TickerHStep, "Horizontal step:", 1, 100, "pixels");
   t.Number(P::TickerVStep, "Vertical step:", 1, 100, "pixels");
+  t.Group("Colours");
+  t.Check(P::TickerIndColors, "Use these colours instead of the desktop's");
+  t.Add(P::TickerBack, K::Colour, "Background:").EnabledBy = P::TickerIndColors;
+  t.Add(P::TickerBack2, K::Colour, "Second background:").EnabledBy = P::TickerIndColors;
+  t.Add(P::TickerText, K::Colour, "Text:").EnabledBy = P::TickerIndColors;
   t.Group("Font");
   t.Add(P::TickerFontName, K::Font, "Font:");
   t.Number(P::TickerFontSize, "Size:", 6, 72, "pt").Inline = true;
@@ -360,6 +368,7 @@ TPreferencesForm::TPreferencesForm(const TConfiguration& settings, std::vector<s
       break;
     case K::Choice:
     case K::Bits:
+    case K::Colour:
       state.Choice = std::get<int32_t>(value);
       if (row.Kind == K::Choice &&
           (state.Choice < 0 || state.Choice >= static_cast<int32_t>(row.Choices.size()))) {
@@ -426,6 +435,10 @@ bool TPreferencesForm::Enabled(TPreference id) const {
   return Enabled(*row.EnabledBy) && Value(*row.EnabledBy) == row.EnabledWhen;
 }
 
+int32_t TPreferencesForm::DefaultColour(TPreference id) {
+  return std::get<int32_t>(DefaultValue(id, TDefaultFolders()));
+}
+
 std::optional<TPreferencesError> TPreferencesForm::Check(const TPreferenceControl& row,
                                                          TPreferenceValue& value) const {
   const TState& state = State(row.Id);
@@ -438,6 +451,7 @@ std::optional<TPreferencesError> TPreferencesForm::Check(const TPreferenceContro
     return std::nullopt;
   case K::Choice:
   case K::Bits:
+  case K::Colour:
     value = state.Choice;
     return std::nullopt;
   case K::Number: {

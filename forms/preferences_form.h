@@ -33,6 +33,7 @@ enum class TPreferenceControlKind {
   File,     // a file, with a button that picks one
   Style,    // a view style file of the styles folder (Text holds the file name)
   Bits,     // one check box per entry of Choices; the value is the mask (Int)
+  Colour,   // a colour (Int, 0x00BBGGRR, or 0xFF0000nn for desktop colour nn)
 };
 
 // TPreferenceControl is one row of the window's table.
@@ -102,7 +103,7 @@ public:
   const std::vector<std::string>& Styles() const { return fStyles; }
 
   // What a control shows: Checked for Check, Text for Number, Text, Password, Font, Folder,
-  // File and Style, Choice for Choice (-1: none) and Bits (the mask).
+  // File and Style, Choice for Choice (-1: none), Bits (the mask) and Colour (the colour).
   bool Checked(TPreference id) const;
   const std::string& Text(TPreference id) const;
   int32_t Choice(TPreference id) const;
@@ -115,6 +116,8 @@ public:
   void SetStyleIndex(int32_t index);
 
   bool Enabled(TPreference id) const;
+  // DefaultColour is the colour a Colour control goes back to ("Default").
+  static int32_t DefaultColour(TPreference id);
 
   // Accept checks every field and, when all are sound, writes into `settings` what the user
   // changed: a control left as it was shown keeps the stored value as it is (also where the

@@ -11,6 +11,7 @@
 #include "settings/system_environment.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -60,6 +62,35 @@ std::vector<std::string> Styles() {
 
 QString StyleName(const std::string& file) {
   return Text(std::filesystem::path(file).stem().string());
+}
+
+// ColourOf is the colour of a colour value: 0x00BBGGRR, or 0xFF0000nn for the desktop's
+// colour nn, taken from the palette.
+QColor ColourOf(int32_t value, const QPalette& palette) {
+  const auto colour = static_cast<uint32_t>(value);
+  if ((colour & 0xFF000000u) == 0xFF000000u) {
+    switch (colour & 0xFFu) {
+    case 5: // window
+      return palette.color(QPalette::Base);
+    case 8: // window text
+      return palette.color(QPalette::Text);
+    case 2:  // active caption
+    case 13: // highlight
+      return palette.color(QPalette::Highlight);
+    case 14:
+      return palette.color(QPalette::HighlightedText);
+    case 17: // grey text
+      return palette.color(QPalette::Disabled, QPalette::Text);
+    default: // button face and the rest
+      return palette.color(QPalette::Button);
+    }
+  }
+  return QColor(static_cast<int>(colour & 0xFFu), static_cast<int>(colour >> 8 & 0xFFu),
+                static_cast<int>(colour >> 16 & 0xFFu));
+}
+
+int32_t ColourValueOf(const QColor& colour) {
+  return colour.red() | colour.green() << 8 | colour.blue() << 16;
 }
 
 QHBoxLayout* RowLayout(QWidget* row) {
@@ -162,7 +193,8 @@ QWidget* TPreferencesDialog::BuildPage(const std::string& page) {
       lastRow->insertWidget(lastRow->count() - 1, field);
     } else {
       // Lines of text take the room there is; the others keep their size.
-      const bool grows = row.Kind != K::Number && row.Kind != K::Check && row.Kind != K::Choice;
+      const bool grows = row.Kind != K::Number && row.Kind != K::Check && row.Kind != K::Choice &&
+                         row.Kind != K::Colour;
       auto* line = new QWidget;
       lastRow = RowLayout(line);
       lastRow->addWidget(field, grows ? 1 : 0);
@@ -266,6 +298,30 @@ QWidget* TPreferencesDialog::BuildField(const TPreferenceControl& row) {
     holder->setFocusProxy(edit);
     return holder;
   }
+  case K::Colour: {
+    auto* choose = new QPushButton(tr("Choose..."));
+    choose->setIconSize(QSize(32, 14));
+    connect(choose, &QPushButton::clicked, this, [this, choose, id] {
+      const QColor chosen = QColorDialog::getColor(
+          ColourOf(fForm->Choice(id), palette()), this,
+          tr(TPreferencesForm::Control(id).Caption).remove(QLatin1Char(':')));
+      if (chosen.isValid()) {
+        fForm->SetChoice(id, ColourValueOf(chosen));
+        ShowColour(choose, id);
+      }
+    });
+    auto* reset = new QPushButton(tr("Default"));
+    connect(reset, &QPushButton::clicked, this, [this, choose, id] {
+      fForm->SetChoice(id, TPreferencesForm::DefaultColour(id));
+      ShowColour(choose, id);
+    });
+    auto* holder = new QWidget;
+    QHBoxLayout* layout = RowLayout(holder);
+    layout->addWidget(choose);
+    layout->addWidget(reset);
+    holder->setFocusProxy(choose);
+    return holder;
+  }
   case K::Bits: {
     auto* holder = new QWidget;
     auto* grid = new QGridLayout(holder);
@@ -322,10 +378,19 @@ void TPreferencesDialog::ShowValues() {
       }
       break;
     }
+    case K::Colour:
+      ShowColour(field->findChild<QPushButton*>(), row.Id);
+      break;
     }
   }
   fShowing = false;
   ShowEnabling();
+}
+
+void TPreferencesDialog::ShowColour(QPushButton* button, TPreference id) {
+  QPixmap swatch(button->iconSize());
+  swatch.fill(ColourOf(fForm->Choice(id), palette()));
+  button->setIcon(QIcon(swatch));
 }
 
 void TPreferencesDialog::ShowEnabling() {
@@ -375,6 +440,8 @@ void TPreferencesDialog::Take(TPreference id) {
     fForm->SetChoice(id, mask);
     break;
   }
+  case K::Colour: // the buttons set the form themselves
+    break;
   }
   ShowEnabling();
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QListWidget;
+class QPushButton;
 class QStackedWidget;
 class QWidget;
 
@@ -56,6 +57,7 @@ private:
   void ShowValues();
   void ShowEnabling();
   void Take(TPreference id);
+  void ShowColour(QPushButton* button, TPreference id);
 
   TApplicationSession& fSession;
   std::unique_ptr<TPreferencesForm> fForm;

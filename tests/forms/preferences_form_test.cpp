@@ -87,6 +87,8 @@ TEST(PreferencesFormTest, EnablingFollowsTheBoxesAndChoices) {
        P::BalloonTimeout, false},
       {"no animation", [](TPreferencesForm& f) { f.SetChecked(P::AnimateTray, false); },
        P::AnimateKind, false},
+      {"desktop ticker colours",
+       [](TPreferencesForm& f) { f.SetChecked(P::TickerIndColors, false); }, P::TickerBack, false},
       {"always enabled", [](TPreferencesForm&) {}, P::ConnectionsNumber, true},
   };
   for (const TCase& c : cases) {
@@ -171,6 +173,8 @@ TEST(PreferencesFormTest, AcceptWritesWhatChangedAndKeepsWhatWasLeft) {
   form.SetChecked(P::DoNotDownloadFavicon, false); // "Load the channels' icons" unticked
   form.SetChecked(P::DisableAutomaticChecking, false);
   form.SetChoice(P::DownloadScheduleSkipHours, 0x3);
+  form.SetChoice(P::TickerText, 0x0000FF); // red
+  EXPECT_EQ(form.Choice(P::TickerBack), ColourValue(0xFF00000D)) << "a desktop colour";
   TConfiguration settings = stored;
   ASSERT_FALSE(form.Accept(settings).has_value());
   EXPECT_TRUE(settings.ProxyUse());
@@ -180,6 +184,8 @@ TEST(PreferencesFormTest, AcceptWritesWhatChangedAndKeepsWhatWasLeft) {
   EXPECT_TRUE(settings.DisableAutomaticChecking());
   EXPECT_TRUE(settings.DoNotDownloadFavicon());
   EXPECT_EQ(settings.DownloadScheduleSkipHours(), 0x3);
+  EXPECT_EQ(settings.TickerText(), 0x0000FF);
+  EXPECT_EQ(settings.TickerBack(), ColourValue(0xFF00000D));
   EXPECT_EQ(settings.ConnectionTimeout(), 60500);
   EXPECT_EQ(settings.QuickViewStyle(), "Gone.qsxsl") << "a style not chosen is kept";
   EXPECT_EQ(settings.OnNewsDblClick(), 17);
