@@ -114,6 +114,14 @@ void TimeStartup(const std::filesystem::path& folder, const test::TempDir& home)
               paints.Window / load);
 }
 
+std::vector<std::string> FeedUrls(const bench::TFeedServer& server, int feeds) {
+  std::vector<std::string> urls;
+  for (int feed = 0; feed < feeds; ++feed) {
+    urls.push_back(server.Url(feed));
+  }
+  return urls;
+}
+
 // TimeSessionRound updates the same feeds in a session without a window, as the headless
 // front end does: the round's time without the window's part.
 double TimeSessionRound(const test::TempDir& home, bench::TFeedServer& server, int feeds) {
@@ -124,9 +132,7 @@ double TimeSessionRound(const test::TempDir& home, bench::TFeedServer& server, i
   TApplicationSessionOptions options;
   options.DataFolder = home.Path() / "alone";
   session = std::make_unique<TApplicationSession>(std::move(options), &loop);
-  for (int feed = 0; feed < feeds; ++feed) {
-    AddFeedChannel(session->Database(), Roots().Channels(), server.Url(feed), "");
-  }
+  AddFeedChannels(session->Database(), Roots().Channels(), FeedUrls(server, feeds));
   const auto start = TClock::now();
   session->Update({&Roots().Channels()});
   loop.RunUntil([&] { return session->ShutdownDone(); }, std::chrono::minutes(10));
@@ -147,11 +153,7 @@ void TimeStalls(const test::TempDir& home, bench::TFeedServer& server, int feeds
       std::make_unique<TApplicationSession>(std::move(options), &notifier);
   notifier.SetHandler(
       [&](TMessageId id, TMessageParam w, TMessageParam l) { return session->Handle(id, w, l); });
-  std::vector<TNodeItem*> channels;
-  for (int feed = 0; feed < feeds; ++feed) {
-    channels.push_back(
-        &AddFeedChannel(session->Database(), Roots().Channels(), server.Url(feed), ""));
-  }
+  AddFeedChannels(session->Database(), Roots().Channels(), FeedUrls(server, feeds));
   auto window = std::make_unique<TQuillstreamMainForm>(*session);
   notifier.SetHandler(
       [&](TMessageId id, TMessageParam w, TMessageParam l) { return window->Handle(id, w, l); });

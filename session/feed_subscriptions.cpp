@@ -40,23 +40,28 @@ TNodeItem* FindFeedChannel(TFolder& root, const std::string& url) {
   return found;
 }
 
-TNodeItem& AddFeedChannel(TDatabase& database, TFolder& folder, const std::string& url,
-                          const std::string& name) {
-  auto site = std::make_unique<TNewsFeedSite>();
-  site->Guid = TGuid::NewGuid();
-  site->Url = url;
-  site->Name = name.empty() ? url : name;
-  site->AddDate = ModelNow();
-  TNewsFeedSite& channel = *folder.Children().Add(std::move(site));
-  KeepChecked(channel);
-  channel.SetModified(true);
-  database.SaveNodeFile(channel);
+std::vector<TNodeItem*> AddFeedChannels(TDatabase& database, TFolder& folder,
+                                        const std::vector<std::string>& urls,
+                                        const std::string& name) {
+  std::vector<TNodeItem*> added;
+  for (const std::string& url : urls) {
+    auto site = std::make_unique<TNewsFeedSite>();
+    site->Guid = TGuid::NewGuid();
+    site->Url = url;
+    site->Name = name.empty() || urls.size() > 1 ? url : name;
+    site->AddDate = ModelNow();
+    TNewsFeedSite& channel = *folder.Children().Add(std::move(site));
+    KeepChecked(channel);
+    channel.SetModified(true);
+    database.SaveNodeFile(channel);
+    added.push_back(&channel);
+  }
   TFolder* root = &folder;
   while (root->Parent() != nullptr) {
     root = root->Parent();
   }
   database.SaveDatabase(*root, database.DatabaseFileOf(*root), false, false);
-  return channel;
+  return added;
 }
 
 void KeepChecked(TNodeItem& channel) {

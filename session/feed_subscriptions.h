@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qs {
 
@@ -18,11 +19,13 @@ std::string FeedAddress(std::string url);
 // FindFeedChannel is the feed channel below root with exactly that address, or null.
 TNodeItem* FindFeedChannel(TFolder& root, const std::string& url);
 
-// AddFeedChannel subscribes to url in folder: a new feed channel named name (or, until its
-// first update names it after the feed's title, its address), kept checked, whose node file
-// and tree file are saved at once. Nothing is fetched.
-TNodeItem& AddFeedChannel(TDatabase& database, TFolder& folder, const std::string& url,
-                          const std::string& name);
+// AddFeedChannels subscribes to each address in folder: new feed channels, kept checked,
+// named after their addresses until their first update names them after the feed's title
+// (or named name, given with one address). Their node files and then the tree file are
+// saved at once, the tree file once for all of them. Nothing is fetched.
+std::vector<TNodeItem*> AddFeedChannels(TDatabase& database, TFolder& folder,
+                                        const std::vector<std::string>& urls,
+                                        const std::string& name = {});
 
 // KeepChecked gives a channel whose folders check nothing a schedule of its own that checks
 // every hour, so that a new channel is not left unchecked for ever.

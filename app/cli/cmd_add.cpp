@@ -11,6 +11,7 @@
 #include "session/feed_subscriptions.h"
 #include "storage/database.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -39,16 +40,22 @@ int AddCommand(TCliContext& context, std::vector<std::string> args) {
     throw Exception("No folder \"" + folderPath + "\" in Channels");
   }
 
+  std::vector<std::string> fresh;
   for (const std::string& url : urls) {
     if (const TNodeItem* existing = FindFeedChannel(Roots().Channels(), url)) {
       context.Out << "Already subscribed: " << existing->Name << " " << existing->Guid.ToString()
                   << "\n";
-      continue;
+    } else if (std::find(fresh.begin(), fresh.end(), url) == fresh.end()) {
+      fresh.push_back(url);
     }
-    const TNodeItem& added = AddFeedChannel(database, *folder, url, name);
-    context.Out << "Added " << added.Name << " " << added.Guid.ToString() << " to "
-                << (folder->Path().empty() ? "\\" + folder->Name
-                                           : folder->Path() + "\\" + folder->Name)
+  }
+  if (fresh.empty()) {
+    return 0;
+  }
+  const std::string where =
+      folder->Path().empty() ? "\\" + folder->Name : folder->Path() + "\\" + folder->Name;
+  for (const TNodeItem* added : AddFeedChannels(database, *folder, fresh, name)) {
+    context.Out << "Added " << added->Name << " " << added->Guid.ToString() << " to " << where
                 << "\n";
   }
   return 0;

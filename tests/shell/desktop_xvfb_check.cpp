@@ -57,9 +57,8 @@ void WriteDataFolder(const std::filesystem::path& folder, test::TLoopbackHttpSer
   world->Guid = TGuid::NewGuid();
   world->Name = "World";
   TFolder& parent = *Roots().Channels().Children().Add(std::move(world));
-  for (const char* path : {"/daily.xml", "/weekly.xml"}) {
-    AddFeedChannel(session.Database(), parent, server.Url(path), "");
-  }
+  AddFeedChannels(session.Database(), parent,
+                  {server.Url("/daily.xml"), server.Url("/weekly.xml")});
 }
 
 // Rows lists the texts of a column of every row of a model, each before its children.
