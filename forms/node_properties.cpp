@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <tuple>
 
 namespace qs {
@@ -132,8 +133,98 @@ TNodeProperties::TNodeProperties(std::vector<TNodeItem*> nodes) : fNodes(std::mo
     fMaintenance.emplace(std::move(containers), fFeeds);
   }
 
-  fShown = {Name,  Url,          CheckIntervalText, UserTtlText, ResolveUrls, InheritSchedule,
-            Check, CheckAtStart, InheritBlackout,   Blackout,    EqualName};
+  // The actions pages: web page monitors offer neither.
+  fActionsOffered = std::ranges::none_of(
+      fNodes, [](TNodeItem* node) { return node->ClassIdent() == "HTTPSite"; });
+  const bool holdNews = std::ranges::all_of(
+      fNodes, [](TNodeItem* node) { return dynamic_cast<TNewsContainer*>(node) != nullptr; });
+  using A = TNewsActions;
+  const auto caption = [holdNews](const char* item, const char* container) {
+    return std::string(holdNews ? container : item);
+  };
+  ActionSwitches = {
+      {caption("Mark message as read", "Mark incoming messages as read"), &A::SetRead},
+      {caption("Flag message", "Flag incoming messages"), &A::SetFlag},
+      {caption("Download message content for offline reading",
+               "Download web pages for offline reading"),
+       &A::SetOfflineHTML},
+      {caption("Delete message", "Delete messages"), &A::SetDeleted},
+      {caption("Subscribe to message comments feed", "Subscribe to comments feeds"), &A::SetWatch},
+      {caption("Set message color group to", "Set messages color group to"), &A::ColorUse},
+      {caption("Print message", "Print messages"), &A::PrintMessage},
+      {"Download enclosures", &A::AttDownload},
+  };
+  NotificationSwitches = {
+      {"Show message headline in News Balloon", &A::ShowPopup},
+      {"Show only summary", &A::ShowSummary},
+      {"Show message headline in News Ticker", &A::ShowTicker},
+      {"Play sound file", &A::PlaySound},
+      {"Pronounce news headline", &A::Pronounce},
+  };
+  for (auto* page : {&ActionSwitches, &NotificationSwitches}) {
+    for (TActionSwitch& action : *page) {
+      action.State = Merge(fNodes, [&](const TNodeItem& n) { return n.Actions.*action.Field; });
+    }
+  }
+  ColorGroup = MergeText(fNodes, [](const TNodeItem& n) { return n.Actions.ColorGroup; });
+  PlaySoundFileName =
+      MergeText(fNodes, [](const TNodeItem& n) { return n.Actions.PlaySoundFileName; });
+  Remember();
+}
+
+void TNodeProperties::Remember() {
+  fShown = {Name,
+            Url,
+            CheckIntervalText,
+            UserTtlText,
+            ResolveUrls,
+            InheritSchedule,
+            Check,
+            CheckAtStart,
+            InheritBlackout,
+            Blackout,
+            EqualName,
+            AllSwitches(),
+            ColorGroup,
+            PlaySoundFileName};
+}
+
+std::vector<TActionSwitch> TNodeProperties::AllSwitches() const {
+  std::vector<TActionSwitch> all = ActionSwitches;
+  all.insert(all.end(), NotificationSwitches.begin(), NotificationSwitches.end());
+  return all;
+}
+
+TActionSwitch& TNodeProperties::Switch(bool TNewsActions::*field) {
+  for (auto* page : {&ActionSwitches, &NotificationSwitches}) {
+    for (TActionSwitch& action : *page) {
+      if (action.Field == field) {
+        return action;
+      }
+    }
+  }
+  throw std::logic_error("no such action switch");
+}
+
+TCheckState TNodeProperties::StateOf(bool TNewsActions::*field) const {
+  for (const TActionSwitch& action : AllSwitches()) {
+    if (action.Field == field) {
+      return action.State;
+    }
+  }
+  return TCheckState::Unchecked;
+}
+
+bool TNodeProperties::ShowSummaryEnabled() const {
+  return StateOf(&TNewsActions::ShowPopup) != TCheckState::Unchecked;
+}
+
+bool TNodeProperties::ColorGroupEnabled() const {
+  return StateOf(&TNewsActions::ColorUse) != TCheckState::Unchecked;
+}
+
+bool TNodeProperties::PlaySoundFileNameEnabled() const {
+  return StateOf(&TNewsActions::PlaySound) != TCheckState::Unchecked;
 }
 
 std::string TNodeProperties::Caption() const {
@@ -149,6 +240,10 @@ std::vector<std::string> TNodeProperties::Pages() const {
     pages.emplace_back(kLocationPage);
   }
   pages.emplace_back(kSchedulePage);
+  if (fActionsOffered) {
+    pages.emplace_back(kActionsPage);
+    pages.emplace_back(kNotificationsPage);
+  }
   if (fMaintenance) {
     pages.emplace_back(TMaintenancePage::kCaption);
   }
@@ -294,6 +389,20 @@ std::optional<TNodePropertiesError> TNodeProperties::Accept() {
         changed |= Assign(node->Schedule.CheckInterval, *interval.Value / kMinutesPerDay);
       }
     }
+    if (fActionsOffered) {
+      const std::vector<TActionSwitch> switches = AllSwitches();
+      for (size_t i = 0; i < switches.size(); ++i) {
+        if (switches[i].State != fShown.Switches[i].State) {
+          changed |= Decide(switches[i].State, node->Actions.*switches[i].Field);
+        }
+      }
+      if (ColorGroup != fShown.ColorGroup) {
+        changed |= Assign(node->Actions.ColorGroup, ColorGroup);
+      }
+      if (PlaySoundFileName != fShown.PlaySoundFileName) {
+        changed |= Assign(node->Actions.PlaySoundFileName, PlaySoundFileName);
+      }
+    }
     if (BlackoutEnabled()) {
       if (ownBlackout || Blackout != fShown.Blackout) {
         changed |= Decide(Blackout, node->Schedule.Blackout);
@@ -309,8 +418,7 @@ std::optional<TNodePropertiesError> TNodeProperties::Accept() {
       }
     }
   }
-  fShown = {Name,  Url,          CheckIntervalText, UserTtlText, ResolveUrls, InheritSchedule,
-            Check, CheckAtStart, InheritBlackout,   Blackout,    EqualName};
+  Remember();
   return std::nullopt;
 }
 

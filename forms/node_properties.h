@@ -5,6 +5,7 @@
 #pragma once
 
 #include "forms/maintenance_settings.h"
+#include "model/news_actions.h"
 
 #include <optional>
 #include <string>
@@ -13,6 +14,14 @@
 namespace qs {
 
 class TNodeItem;
+
+// TActionSwitch is one check box of the "Actions" or "Notifications" page: its caption, the
+// action it sets, and its state (Grey while the nodes edited together differ).
+struct TActionSwitch {
+  std::string Caption;
+  bool TNewsActions::*Field;
+  TCheckState State = TCheckState::Unchecked;
+};
 
 // The fields of the window that can refuse what was typed.
 enum class TNodePropertiesField { Name, Url, CheckInterval, UserTtl, Maintenance };
@@ -29,6 +38,8 @@ public:
   static constexpr const char* kGeneralPage = "General";
   static constexpr const char* kLocationPage = "Location";
   static constexpr const char* kSchedulePage = "Schedule";
+  static constexpr const char* kActionsPage = "Actions";
+  static constexpr const char* kNotificationsPage = "Notifications";
   static constexpr const char* kMultipleSelection = "multiple selection";
   static constexpr const char* kEqualNameHint =
       "Equal Name to Feed Title when updating the channel";
@@ -43,7 +54,8 @@ public:
   // single node's name (or "Properties" for several) followed by " Properties".
   std::string Caption() const;
   // Pages lists the pages in their order; Location only when every node is a feed channel,
-  // Maintenance only when every node holds news.
+  // Actions and Notifications unless a web page monitor is among the nodes, Maintenance
+  // only when every node holds news.
   std::vector<std::string> Pages() const;
   bool Multiple() const { return fNodes.size() > 1; }
   const std::vector<TNodeItem*>& Nodes() const { return fNodes; }
@@ -80,6 +92,20 @@ public:
   void SetInheritSchedule(TCheckState state);
   void SetInheritBlackout(TCheckState state);
 
+  // Actions and Notifications: the switches in page order, with the captions for news
+  // containers when only containers are edited. The colour group and the sound file are
+  // shown when the nodes share them (empty otherwise).
+  bool HasActions() const { return fActionsOffered; }
+  std::vector<TActionSwitch> ActionSwitches;
+  std::vector<TActionSwitch> NotificationSwitches;
+  std::string ColorGroup;
+  std::string PlaySoundFileName;
+  // Switch finds the switch of an action on either page.
+  TActionSwitch& Switch(bool TNewsActions::*field);
+  bool ShowSummaryEnabled() const;
+  bool ColorGroupEnabled() const;
+  bool PlaySoundFileNameEnabled() const;
+
   // Maintenance (news containers): the retention page.
   TMaintenancePage* Maintenance() { return fMaintenance ? &*fMaintenance : nullptr; }
 
@@ -95,7 +121,12 @@ private:
     std::string Name, Url, CheckIntervalText, UserTtlText;
     TCheckState ResolveUrls, InheritSchedule, Check, CheckAtStart, InheritBlackout, Blackout;
     bool EqualName;
+    std::vector<TActionSwitch> Switches;
+    std::string ColorGroup, PlaySoundFileName;
   };
+  std::vector<TActionSwitch> AllSwitches() const;
+  TCheckState StateOf(bool TNewsActions::*field) const;
+  void Remember();
   void ShowSchedule(TCheckState inherit);
   void ShowBlackout(TCheckState inherit);
   void Changes(TNodeItem& node);
@@ -104,6 +135,7 @@ private:
   bool fFeeds = false;
   bool fEqualNameShared = true;
   bool fInheritOffered = false;
+  bool fActionsOffered = true;
   std::optional<TMaintenancePage> fMaintenance;
   TShown fShown{};
   std::vector<TNodeItem*> fChanged;

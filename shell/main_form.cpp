@@ -191,6 +191,12 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   fPreferencesAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
   BuildTray(); // its menu offers the preferences too
 
+  {
+    // A new installation starts with the five default colour groups, saved at once.
+    TSettingsStore writable = ProgramSettingsStore();
+    fColorGroups = StartColorGroups(writable);
+    writable.Save();
+  }
   const TSettingsStore store = ProgramSettingsStore();
   fList->ApplySettings(fSession.Settings());
   fList->LoadState(store);
@@ -367,7 +373,7 @@ void TQuillstreamMainForm::OpenProperties() {
     QApplication::beep();
     return;
   }
-  auto* dialog = new TNodePropertiesDialog(fSession, std::move(nodes), this);
+  auto* dialog = new TNodePropertiesDialog(fSession, std::move(nodes), fColorGroups, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->OnApplied = [this](const std::vector<TNodeItem*>&) {
     fTree->Rebuild();

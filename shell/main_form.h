@@ -12,6 +12,7 @@
 #include "forms/pane_sizes.h"
 #include "forms/startup_wizard.h"
 #include "foundation/base/notifier.h"
+#include "settings/color_groups.h"
 #include "settings/configuration.h"
 
 #include <QMainWindow>
@@ -173,6 +174,8 @@ private:
   int fTrayFrame = 0;
   int fToday = 0;
 
+  // fColorGroups are the labels news items can carry, loaded at start.
+  TColorGroups fColorGroups;
   // fPaneSizes are the remembered splitter positions of the three layouts.
   std::array<TPaneSizes, 3> fPaneSizes;
   TRefreshMarks fMarks;

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -81,8 +82,9 @@ QWidget* Row(std::initializer_list<QWidget*> widgets) {
 } // namespace
 
 TNodePropertiesDialog::TNodePropertiesDialog(TApplicationSession& session,
-                                             std::vector<TNodeItem*> nodes, QWidget* owner)
-    : QDialog(owner), fSession(session),
+                                             std::vector<TNodeItem*> nodes,
+                                             const TColorGroups& colorGroups, QWidget* owner)
+    : QDialog(owner), fSession(session), fColorGroups(colorGroups),
       fProperties(std::make_unique<TNodeProperties>(std::move(nodes))) {
   setObjectName(QStringLiteral("NodePropertiesDialog"));
   setWindowTitle(Text(fProperties->Caption()));
@@ -104,6 +106,10 @@ TNodePropertiesDialog::TNodePropertiesDialog(TApplicationSession& session,
       AddPage(name, BuildLocation());
     } else if (page == TNodeProperties::kSchedulePage) {
       AddPage(name, BuildSchedule());
+    } else if (page == TNodeProperties::kActionsPage) {
+      AddPage(name, BuildActions());
+    } else if (page == TNodeProperties::kNotificationsPage) {
+      AddPage(name, BuildNotifications());
     } else {
       AddPage(name, BuildMaintenance());
     }
@@ -143,6 +149,17 @@ TNodePropertiesDialog::TNodePropertiesDialog(TApplicationSession& session,
   if (fDeleteBy != nullptr) {
     connect(fDeleteBy, &QButtonGroup::idClicked, this, [this] { Take(); });
     connect(fPurgeDate, &QComboBox::activated, this, [this] { Take(); });
+  }
+  if (fColorGroup != nullptr) {
+    connect(fColorGroup, &QComboBox::activated, this, [this] { Take(); });
+    connect(fBrowseSound, &QToolButton::clicked, this, [this] {
+      const QString file = QFileDialog::getOpenFileName(this, tr("Sound File"), fSoundFile->text(),
+                                                        tr("Waveform Audio Files (*.wav)"));
+      if (!file.isEmpty()) {
+        fSoundFile->setText(file);
+        Take();
+      }
+    });
   }
   Refresh();
 }
@@ -262,6 +279,57 @@ QWidget* TNodePropertiesDialog::BuildMaintenance() {
   return page;
 }
 
+QWidget* TNodePropertiesDialog::BuildSwitches(std::vector<TActionSwitch>& switches) {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  for (const TActionSwitch& action : switches) {
+    auto* box = new QCheckBox(Text(action.Caption));
+    fSwitches.emplace_back(box, action.Field);
+    if (action.Field == &TNewsActions::ColorUse) {
+      fColorGroup = new QComboBox;
+      fColorGroup->setObjectName(QStringLiteral("ColorGroup"));
+      for (const TColorGroup& group : fColorGroups) {
+        fColorGroup->addItem(Text(group.Name));
+      }
+      // A group removed since the node was given it is still shown under its name.
+      const std::string& current = fProperties->ColorGroup;
+      if (!current.empty() && FindColorGroup(fColorGroups, current) == nullptr) {
+        fColorGroup->addItem(Text(current));
+      }
+      layout->addWidget(Row({box, fColorGroup}));
+    } else if (action.Field == &TNewsActions::PlaySound) {
+      fSoundFile = new QLineEdit;
+      fSoundFile->setObjectName(QStringLiteral("SoundFile"));
+      fBrowseSound = new QToolButton;
+      fBrowseSound->setText(QStringLiteral("..."));
+      fBrowseSound->setToolTip(tr("Choose the sound file"));
+      auto* row = new QWidget;
+      auto* rowLayout = new QHBoxLayout(row);
+      rowLayout->setContentsMargins(24, 0, 0, 0);
+      rowLayout->addWidget(fSoundFile, 1);
+      rowLayout->addWidget(fBrowseSound);
+      layout->addWidget(box);
+      layout->addWidget(row);
+    } else if (action.Field == &TNewsActions::ShowSummary) {
+      auto* row = Row({box});
+      row->layout()->setContentsMargins(24, 0, 0, 0);
+      layout->addWidget(row);
+    } else {
+      layout->addWidget(box);
+    }
+  }
+  layout->addStretch();
+  return page;
+}
+
+QWidget* TNodePropertiesDialog::BuildActions() {
+  return BuildSwitches(fProperties->ActionSwitches);
+}
+
+QWidget* TNodePropertiesDialog::BuildNotifications() {
+  return BuildSwitches(fProperties->NotificationSwitches);
+}
+
 void TNodePropertiesDialog::Refresh() {
   fRefreshing = true;
   TNodeProperties& p = *fProperties;
@@ -293,6 +361,19 @@ void TNodePropertiesDialog::Refresh() {
   Show(fUserTtl, p.UserTtlText);
   fBlackout->setEnabled(p.BlackoutEnabled());
   fUserTtl->setEnabled(p.BlackoutEnabled());
+  for (const auto& [box, field] : fSwitches) {
+    Show(box, p.Switch(field).State);
+    if (field == &TNewsActions::ShowSummary) {
+      box->setEnabled(p.ShowSummaryEnabled());
+    }
+  }
+  if (fColorGroup != nullptr) {
+    fColorGroup->setCurrentIndex(fColorGroup->findText(Text(p.ColorGroup)));
+    fColorGroup->setEnabled(p.ColorGroupEnabled());
+    Show(fSoundFile, p.PlaySoundFileName);
+    fSoundFile->setEnabled(p.PlaySoundFileNameEnabled());
+    fBrowseSound->setEnabled(p.PlaySoundFileNameEnabled());
+  }
   if (TMaintenancePage* m = p.Maintenance()) {
     Show(fDeleteNews, m->DeleteNews);
     fDeleteBy->setExclusive(m->DeleteBy.has_value());
@@ -343,6 +424,15 @@ void TNodePropertiesDialog::Take() {
   } else {
     p.Blackout = StateOf(fBlackout);
     p.UserTtlText = fUserTtl->text().toStdString();
+  }
+  for (const auto& [box, field] : fSwitches) {
+    p.Switch(field).State = StateOf(box);
+  }
+  if (fColorGroup != nullptr) {
+    if (fColorGroup->currentIndex() >= 0) {
+      p.ColorGroup = fColorGroup->currentText().toStdString();
+    }
+    p.PlaySoundFileName = fSoundFile->text().toStdString();
   }
   if (TMaintenancePage* m = p.Maintenance()) {
     m->DeleteNews = StateOf(fDeleteNews);

@@ -3,10 +3,13 @@
 // category tree, OK, Cancel and Apply. Applying saves the changed nodes' files.
 #pragma once
 
+#include "settings/color_groups.h"
+
 #include <QDialog>
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QButtonGroup;
@@ -25,17 +28,21 @@ namespace qs {
 class TApplicationSession;
 class TNodeItem;
 class TNodeProperties;
+struct TActionSwitch;
+struct TNewsActions;
 
 class TNodePropertiesDialog : public QDialog {
   Q_OBJECT
 
 public:
+  // colorGroups are offered by the "Set message color group to" action.
   TNodePropertiesDialog(TApplicationSession& session, std::vector<TNodeItem*> nodes,
-                        QWidget* owner);
+                        const TColorGroups& colorGroups, QWidget* owner);
   ~TNodePropertiesDialog() override;
 
   TNodeProperties& Properties() { return *fProperties; }
-  // ShowPage shows the named page ("General", "Location", "Schedule", "Maintenance").
+  // ShowPage shows the named page ("General", "Location", "Schedule", "Actions",
+  // "Notifications", "Maintenance").
   void ShowPage(const QString& name);
   QString CurrentPage() const;
 
@@ -55,12 +62,16 @@ private:
   QWidget* BuildLocation();
   QWidget* BuildSchedule();
   QWidget* BuildMaintenance();
+  QWidget* BuildSwitches(std::vector<TActionSwitch>& switches);
+  QWidget* BuildActions();
+  QWidget* BuildNotifications();
   void AddPage(const QString& name, QWidget* page);
   // Refresh shows the form's values and enabling; Take reads the controls into the form.
   void Refresh();
   void Take();
 
   TApplicationSession& fSession;
+  const TColorGroups fColorGroups;
   std::unique_ptr<TNodeProperties> fProperties;
   bool fRefreshing = false;
   QTreeWidget* fCategories;
@@ -82,6 +93,11 @@ private:
   QCheckBox* fInheritBlackout = nullptr;
   QCheckBox* fBlackout = nullptr;
   QLineEdit* fUserTtl = nullptr;
+  // Actions and Notifications: one box per switch, in the form's order.
+  std::vector<std::pair<QCheckBox*, bool TNewsActions::*>> fSwitches;
+  QComboBox* fColorGroup = nullptr;
+  QLineEdit* fSoundFile = nullptr;
+  QToolButton* fBrowseSound = nullptr;
   // Maintenance
   QCheckBox* fDeleteNews = nullptr;
   QButtonGroup* fDeleteBy = nullptr;

@@ -45,8 +45,8 @@ TEST(NodePropertiesTest, OneFeedChannelShowsItsPages) {
   TTree tree;
   TNodeProperties props({tree.A});
   EXPECT_EQ(props.Caption(), "Newsfeed Channel Properties");
-  EXPECT_EQ(props.Pages(),
-            (std::vector<std::string>{"General", "Location", "Schedule", "Maintenance"}));
+  EXPECT_EQ(props.Pages(), (std::vector<std::string>{"General", "Location", "Schedule", "Actions",
+                                                     "Notifications", "Maintenance"}));
   EXPECT_EQ(props.Name, "Alpha");
   EXPECT_EQ(props.KindText, "Newsfeed channel");
   EXPECT_EQ(props.Url, "https://a.example/feed");
@@ -57,7 +57,8 @@ TEST(NodePropertiesTest, OneFeedChannelShowsItsPages) {
 
   TNodeProperties folder({tree.Folder});
   EXPECT_EQ(folder.Caption(), "Tech Properties");
-  EXPECT_EQ(folder.Pages(), (std::vector<std::string>{"General", "Schedule"}));
+  EXPECT_EQ(folder.Pages(),
+            (std::vector<std::string>{"General", "Schedule", "Actions", "Notifications"}));
   EXPECT_EQ(folder.KindText, "Folder");
 }
 
@@ -241,6 +242,52 @@ TEST(NodePropertiesTest, MaintenanceChangesOnlyTheChannelsItChanged) {
   ASSERT_FALSE(unchanged.Accept());
   EXPECT_TRUE(unchanged.Changed().empty());
   EXPECT_FALSE(tree.A->Modified());
+}
+
+TEST(NodePropertiesTest, ActionCaptionsFollowTheNodeKind) {
+  TTree tree;
+  const struct {
+    std::vector<TNodeItem*> Nodes;
+    const char* SetRead;
+    const char* ColorUse;
+  } cases[] = {
+      {{tree.A}, "Mark incoming messages as read", "Set messages color group to"},
+      {{tree.Folder}, "Mark message as read", "Set message color group to"},
+      {{tree.Folder, tree.A}, "Mark message as read", "Set message color group to"},
+  };
+  for (const auto& c : cases) {
+    TNodeProperties props(c.Nodes);
+    EXPECT_EQ(props.Switch(&TNewsActions::SetRead).Caption, c.SetRead);
+    EXPECT_EQ(props.Switch(&TNewsActions::ColorUse).Caption, c.ColorUse);
+    EXPECT_EQ(props.Switch(&TNewsActions::AttDownload).Caption, "Download enclosures");
+  }
+}
+
+TEST(NodePropertiesTest, GreyActionSwitchesLeaveEachNodesValue) {
+  TTree tree;
+  tree.A->Actions.SetRead = true;
+  tree.A->Actions.ShowPopup = true;
+  tree.A->Actions.ColorGroup = "Work";
+  tree.B->Actions.ColorGroup = "Home";
+  TNodeProperties props({tree.A, tree.B});
+  EXPECT_EQ(props.Switch(&TNewsActions::SetRead).State, TCheckState::Grey);
+  EXPECT_EQ(props.Switch(&TNewsActions::SetFlag).State, TCheckState::Unchecked);
+  EXPECT_TRUE(props.ShowSummaryEnabled()) << "the balloon is on for one of them";
+  EXPECT_FALSE(props.ColorGroupEnabled());
+  EXPECT_EQ(props.ColorGroup, "");
+
+  props.Switch(&TNewsActions::SetFlag).State = TCheckState::Checked;
+  props.Switch(&TNewsActions::ShowPopup).State = TCheckState::Unchecked;
+  EXPECT_FALSE(props.ShowSummaryEnabled());
+  ASSERT_FALSE(props.Accept());
+  for (TNewsFeedSite* feed : {tree.A, tree.B}) {
+    EXPECT_TRUE(feed->Actions.SetFlag);
+    EXPECT_FALSE(feed->Actions.ShowPopup);
+  }
+  EXPECT_TRUE(tree.A->Actions.SetRead);
+  EXPECT_FALSE(tree.B->Actions.SetRead);
+  EXPECT_EQ(tree.A->Actions.ColorGroup, "Work");
+  EXPECT_EQ(tree.B->Actions.ColorGroup, "Home");
 }
 
 } // namespace

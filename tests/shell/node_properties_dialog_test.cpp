@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,7 +114,8 @@ TEST_F(NodePropertiesDialogTest, RenamesAChannelAndChangesItsIntervalForGood) {
   dialog->ShowError = [&](const QString&, const QString& text) {
     errors << text;
   };
-  for (const char* page : {"General", "Location", "Schedule", "Maintenance"}) {
+  for (const char* page :
+       {"General", "Location", "Schedule", "Actions", "Notifications", "Maintenance"}) {
     dialog->ShowPage(QString::fromLatin1(page));
     ASSERT_EQ(dialog->CurrentPage(), QString::fromLatin1(page));
     dialog->grab().save(QStringLiteral("node_properties_%1.png").arg(page).toLower());
@@ -157,6 +159,89 @@ TEST_F(NodePropertiesDialogTest, RenamesAChannelAndChangesItsIntervalForGood) {
   EXPECT_EQ(read->Name, "Renamed");
   EXPECT_FALSE(read->InheritSchedule);
   EXPECT_NEAR(read->Schedule.CheckInterval * 1440.0, 15.0, 1e-9);
+}
+
+TEST_F(NodePropertiesDialogTest, ActionsOfTwoChannelsChangeOnlyWhatTheUserSwitched) {
+  TNodeItem* channels[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    auto site = std::make_unique<TNewsFeedSite>();
+    site->Guid = TGuid::NewGuid();
+    site->Name = "Channel " + std::to_string(i);
+    site->Url = "https://example.org/" + std::to_string(i);
+    site->Actions.SetRead = i == 0;
+    channels[i] = Roots().Channels().Children().Add(std::move(site));
+    fSession->Database().SaveNodeFile(*channels[i]);
+  }
+  TDatabase& database = fSession->Database();
+  database.SaveDatabase(Roots().Channels(), database.DatabaseFileOf(Roots().Channels()), false,
+                        false);
+  const TGuid guids[2] = {channels[0]->Guid, channels[1]->Guid};
+  fWindow = std::make_unique<TQuillstreamMainForm>(*fSession);
+  fWindow->show();
+  fWindow->ChannelTree()->Rebuild();
+  ASSERT_TRUE(fWindow->ChannelTree()->Select(channels[0]));
+  QTreeView* view = fWindow->ChannelTree()->View();
+  view->selectionModel()->select(view->indexBelow(view->currentIndex()),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  fWindow->findChild<QAction*>(QStringLiteral("actProperties"))->trigger();
+  auto* dialog = fWindow->findChild<TNodePropertiesDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(dialog->Properties().Nodes().size(), 2u);
+  dialog->ShowPage(QStringLiteral("Actions"));
+  const auto box = [&](const char* caption) {
+    for (QCheckBox* candidate : dialog->findChildren<QCheckBox*>()) {
+      if (candidate->text() == QString::fromLatin1(caption)) {
+        return candidate;
+      }
+    }
+    ADD_FAILURE() << caption;
+    return static_cast<QCheckBox*>(nullptr);
+  };
+  // A click on the box's indicator: a box may be wider than its caption.
+  const auto click = [](QCheckBox* target) {
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(6, target->height() / 2));
+  };
+  QCheckBox* markRead = box("Mark incoming messages as read");
+  ASSERT_NE(markRead, nullptr);
+  EXPECT_EQ(markRead->checkState(), Qt::PartiallyChecked) << "the channels differ";
+  auto* colorGroup = dialog->findChild<QComboBox*>(QStringLiteral("ColorGroup"));
+  ASSERT_NE(colorGroup, nullptr);
+  EXPECT_EQ(colorGroup->count(), 5) << "the default colour groups";
+  EXPECT_FALSE(colorGroup->isEnabled());
+  click(box("Set messages color group to"));
+  ASSERT_TRUE(colorGroup->isEnabled());
+  colorGroup->setCurrentIndex(colorGroup->findText(QStringLiteral("Important")));
+  emit colorGroup->activated(colorGroup->currentIndex());
+  click(box("Flag incoming messages"));
+  dialog->grab().save(QStringLiteral("node_properties_actions_two.png"));
+
+  dialog->ShowPage(QStringLiteral("Notifications"));
+  QCheckBox* summary = box("Show only summary");
+  EXPECT_FALSE(summary->isEnabled()) << "only with the balloon";
+  click(box("Show message headline in News Balloon"));
+  EXPECT_TRUE(summary->isEnabled());
+  QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                    Qt::LeftButton);
+  EXPECT_FALSE(dialog->isVisible());
+
+  Close();
+  Open();
+  for (int i = 0; i < 2; ++i) {
+    TNodeItem* read = nullptr;
+    Roots().Channels().ForEach(
+        [&](TNodeItem& node) {
+          read = node.Guid == guids[i] ? &node : read;
+          return true;
+        },
+        true);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Actions.SetRead, i == 0) << "a grey switch leaves each channel's value";
+    EXPECT_TRUE(read->Actions.SetFlag);
+    EXPECT_TRUE(read->Actions.ColorUse);
+    EXPECT_EQ(read->Actions.ColorGroup, "Important");
+    EXPECT_TRUE(read->Actions.ShowPopup);
+    EXPECT_FALSE(read->Actions.ShowSummary);
+  }
 }
 
 } // namespace
