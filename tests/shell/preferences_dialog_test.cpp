@@ -1,9 +1,9 @@
 // Offscreen test of the preferences window on a real session, data folder and settings file:
 // Tools > Preferences opens it; a refused connection limit keeps it open on that field and
 // applies nothing; OK puts a proxy and a connection limit in force at once (the next update
-// goes through a loopback "proxy"), and a session opened again reads them back; Cancel
-// changes nothing; the window's place is stored. Each page is saved as a picture
-// (preferences_*.png beside the test program) for review.
+// goes through a loopback "proxy", the news list drops its stripes), and a session opened
+// again reads them back; Cancel changes nothing; the window's place is stored. Each page is
+// saved as a picture (preferences_*.png beside the test program) for review.
 #include "shell/preferences_dialog.h"
 
 #include "feeds/news_feed_site.h"
@@ -15,6 +15,7 @@
 #include "settings/settings_store.h"
 #include "settings/system_environment.h"
 #include "shell/main_form.h"
+#include "shell/news_list_pane.h"
 #include "shell/window_notifier.h"
 #include "storage/database.h"
 #include "tests/support/loopback_http_server.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 #include <memory>
 
@@ -177,6 +179,11 @@ TEST_F(PreferencesDialogTest, ProxyAndConnectionLimitTakeEffectAtOnceAndForGood)
   EXPECT_FALSE(TSettingsStore(ProgramStoreLocation().File).SectionExists("Proxy"));
 
   Type(dialog, TPreference::ConnectionsNumber, QStringLiteral("12"));
+  dialog->ShowPage(QStringLiteral("Reading"));
+  QCheckBox* striped = Field<QCheckBox>(dialog, TPreference::StripedNews);
+  ASSERT_NE(striped, nullptr);
+  ASSERT_TRUE(fWindow->NewsList()->View()->alternatingRowColors());
+  striped->click();
   Press(dialog, QDialogButtonBox::Ok);
   EXPECT_EQ(fErrors.size(), 1);
   EXPECT_TRUE(
@@ -186,6 +193,8 @@ TEST_F(PreferencesDialogTest, ProxyAndConnectionLimitTakeEffectAtOnceAndForGood)
   EXPECT_EQ(fSession->Settings().ProxyServer(), "127.0.0.1");
   EXPECT_EQ(fSession->Scheduler().Options().ConnectionsNumber, 12);
   EXPECT_EQ(CurrentSettings()->ProxyPort(), std::to_string(proxy.Port()));
+  EXPECT_FALSE(fWindow->NewsList()->View()->alternatingRowColors())
+      << "the main window took the settings (message 1175)";
 
   // The next update goes through the proxy.
   fSession->Update({channel});
