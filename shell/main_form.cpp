@@ -5,12 +5,14 @@
 #include "forms/command_line.h"
 #include "forms/main_caption.h"
 #include "forms/pane_sizes.h"
+#include "forms/smart_folder_editor.h"
 #include "foundation/base/program_paths.h"
 #include "model/clock.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "model/news_container.h"
 #include "model/node_item.h"
+#include "model/smart_folder.h"
 #include "presentation/command_link.h"
 #include "presentation/newspaper.h"
 #include "session/application_session.h"
@@ -30,6 +32,7 @@
 #include "shell/preferences_dialog.h"
 #include "shell/program_icon.h"
 #include "shell/recycle_bin_properties_dialog.h"
+#include "shell/smart_folder_dialog.h"
 #include "storage/database.h"
 
 #include <QApplication>
@@ -171,11 +174,15 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   BuildStatusBar();
   QMenu* file = menuBar()->addMenu(tr("&File"));
   file->addAction(tr("New News&feed Channel..."), this, [this] { OpenFeedWizard({}, {}); });
+  QAction* newSmartFolder =
+      file->addAction(tr("New &Smart Folder..."), this, [this] { OpenNewSmartFolder(); });
+  newSmartFolder->setObjectName(QStringLiteral("actSiteNewSmartFolder"));
   QAction* properties = file->addAction(tr("P&roperties..."), this, [this] { OpenProperties(); });
   properties->setObjectName(QStringLiteral("actProperties"));
   properties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
   // The channel tree's context menu offers it too.
   fTree->View()->setContextMenuPolicy(Qt::ActionsContextMenu);
+  fTree->View()->addAction(newSmartFolder);
   fTree->View()->addAction(properties);
   QMenu* tools = menuBar()->addMenu(tr("&Tools"));
   tools->addAction(tr("Make &Newspaper"), this, [this] { OpenNewspaper(false); })
@@ -367,6 +374,13 @@ void TQuillstreamMainForm::OpenProperties() {
     dialog->open();
     return;
   }
+  if (nodes.size() == 1) {
+    if (auto* smart = dynamic_cast<TSmartFolder*>(nodes.front())) {
+      OpenSmartFolderProperties(
+          new TfrmSmartFolderProps(fSession, *smart, ColorGroupNames(), this));
+      return;
+    }
+  }
   if (nodes.empty() || std::ranges::any_of(nodes, [](TNodeItem* node) {
         return dynamic_cast<TRecycler*>(node) != nullptr;
       })) {
@@ -380,6 +394,35 @@ void TQuillstreamMainForm::OpenProperties() {
     ShowSelectedNode();
   };
   dialog->open();
+}
+
+void TQuillstreamMainForm::OpenNewSmartFolder() {
+  TFolder& parent = NewSmartFolderParent(Roots().Views(), fTree->SelectedNode());
+  OpenSmartFolderProperties(
+      new TfrmSmartFolderProps(fSession, CreateUntitledSmartFolder(Roots().Channels(), ModelNow()),
+                               parent, ColorGroupNames(), this));
+}
+
+void TQuillstreamMainForm::OpenSmartFolderProperties(TfrmSmartFolderProps* dialog) {
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->OnApplied = [this](TSmartFolder& folder) {
+    // Smart folders are shown on their own tab (a new one is shown there at once).
+    if (fTree->Tab() != TTreeTab::SmartFolders) {
+      fTree->SetTab(TTreeTab::SmartFolders);
+    }
+    fTree->Rebuild();
+    fTree->Select(&folder);
+    ShowSelectedNode();
+  };
+  dialog->open();
+}
+
+std::vector<std::string> TQuillstreamMainForm::ColorGroupNames() const {
+  std::vector<std::string> names;
+  for (const TColorGroup& group : fColorGroups) {
+    names.push_back(group.Name);
+  }
+  return names;
 }
 
 void TQuillstreamMainForm::OpenCleanupWizard() {

@@ -44,6 +44,7 @@ class TNewsItem;
 class TNodeItem;
 class TframeNewsBrowser;
 class TfrmNewsPaper;
+class TfrmSmartFolderProps;
 struct TNewsBrowserSetup;
 
 class TQuillstreamMainForm : public QMainWindow {
@@ -130,6 +131,13 @@ private:
   void OpenNewspaper(bool global);
   // OpenProperties opens the properties window of the selected nodes.
   void OpenProperties();
+  // OpenNewSmartFolder opens the properties window of a new smart folder "Untitled", which
+  // OK adds to the Views tree (beside the selected smart folder or into the selected folder).
+  void OpenNewSmartFolder();
+  // OpenSmartFolderProperties shows a smart folder's properties window; after OK the tree
+  // shows the folder selected, with its news.
+  void OpenSmartFolderProperties(TfrmSmartFolderProps* dialog);
+  std::vector<std::string> ColorGroupNames() const;
   // OpenCleanupWizard opens the cleanup wizard (or brings the open one to the front).
   void OpenCleanupWizard();
   void BuildBrowserSetup();
