@@ -377,7 +377,7 @@ void TQuillstreamMainForm::OpenProperties() {
   if (nodes.size() == 1) {
     if (auto* smart = dynamic_cast<TSmartFolder*>(nodes.front())) {
       OpenSmartFolderProperties(
-          new TfrmSmartFolderProps(fSession, *smart, ColorGroupNames(), this));
+          new TfrmSmartFolderProps(fSession, *smart, fColorGroups, this));
       return;
     }
   }
@@ -400,7 +400,7 @@ void TQuillstreamMainForm::OpenNewSmartFolder() {
   TFolder& parent = NewSmartFolderParent(Roots().Views(), fTree->SelectedNode());
   OpenSmartFolderProperties(
       new TfrmSmartFolderProps(fSession, CreateUntitledSmartFolder(Roots().Channels(), ModelNow()),
-                               parent, ColorGroupNames(), this));
+                               parent, fColorGroups, this));
 }
 
 void TQuillstreamMainForm::OpenSmartFolderProperties(TfrmSmartFolderProps* dialog) {
@@ -415,14 +415,6 @@ void TQuillstreamMainForm::OpenSmartFolderProperties(TfrmSmartFolderProps* dialo
     ShowSelectedNode();
   };
   dialog->open();
-}
-
-std::vector<std::string> TQuillstreamMainForm::ColorGroupNames() const {
-  std::vector<std::string> names;
-  for (const TColorGroup& group : fColorGroups) {
-    names.push_back(group.Name);
-  }
-  return names;
 }
 
 void TQuillstreamMainForm::OpenCleanupWizard() {

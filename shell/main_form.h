@@ -137,7 +137,6 @@ private:
   // OpenSmartFolderProperties shows a smart folder's properties window; after OK the tree
   // shows the folder selected, with its news.
   void OpenSmartFolderProperties(TfrmSmartFolderProps* dialog);
-  std::vector<std::string> ColorGroupNames() const;
   // OpenCleanupWizard opens the cleanup wizard (or brings the open one to the front).
   void OpenCleanupWizard();
   void BuildBrowserSetup();

@@ -1,6 +1,7 @@
 // shell/smart_folder_dialog.cpp: the smart folder properties window (see smart_folder_dialog.h).
 #include "shell/smart_folder_dialog.h"
 
+#include "forms/node_properties.h"
 #include "forms/smart_folder_editor.h"
 #include "foundation/base/program_paths.h"
 #include "model/model_roots.h"
@@ -8,6 +9,7 @@
 #include "session/application_session.h"
 #include "settings/settings_store.h"
 #include "shell/condition_dialog.h"
+#include "shell/node_properties_dialog.h"
 #include "storage/database.h"
 
 #include <QAction>
@@ -155,24 +157,26 @@ QToolButton* CommandButton(QAction* action) {
 } // namespace
 
 TfrmSmartFolderProps::TfrmSmartFolderProps(TApplicationSession& session, TSmartFolder& folder,
-                                           std::vector<std::string> colorGroups, QWidget* owner)
-    : TfrmSmartFolderProps(session, &folder, nullptr, nullptr, std::move(colorGroups), owner) {}
+                                           const TColorGroups& colorGroups, QWidget* owner)
+    : TfrmSmartFolderProps(session, &folder, nullptr, nullptr, colorGroups, owner) {}
 
 TfrmSmartFolderProps::TfrmSmartFolderProps(TApplicationSession& session,
                                            std::unique_ptr<TSmartFolder> created, TFolder& parent,
-                                           std::vector<std::string> colorGroups, QWidget* owner)
-    : TfrmSmartFolderProps(session, nullptr, std::move(created), &parent, std::move(colorGroups),
-                           owner) {}
+                                           const TColorGroups& colorGroups, QWidget* owner)
+    : TfrmSmartFolderProps(session, nullptr, std::move(created), &parent, colorGroups, owner) {}
 
 TfrmSmartFolderProps::TfrmSmartFolderProps(TApplicationSession& session, TSmartFolder* existing,
                                            std::unique_ptr<TSmartFolder> created, TFolder* parent,
-                                           std::vector<std::string> colorGroups, QWidget* owner)
+                                           const TColorGroups& colorGroups, QWidget* owner)
     : QDialog(owner), fSession(session), fCreated(std::move(created)),
       fFolder(existing != nullptr ? *existing : *fCreated), fParent(parent),
-      fColorGroups(std::move(colorGroups)),
+      fColorGroups(colorGroups),
       fEditor(std::make_unique<TSmartFolderEditor>(fFolder, session.Settings().DoNotSortFolders(),
                                                    fCreated != nullptr)) {
   setObjectName(QStringLiteral("SmartFolderProps"));
+  for (const TColorGroup& group : fColorGroups) {
+    fColorGroupNames.push_back(group.Name);
+  }
   setWindowTitle(Text(fEditor->Caption()));
   ShowError = [this](const QString& caption, const QString& text) {
     QMessageBox::warning(this, caption, text);
@@ -277,8 +281,33 @@ QWidget* TfrmSmartFolderProps::BuildGeneral() {
     chosen->setChecked(true);
   }
   layout->addWidget(channels);
+
+  auto* actions = new QPushButton(tr("Schedule, &Actions and Notifications..."));
+  actions->setObjectName(QStringLiteral("Actions"));
+  // A new smart folder gets them once it exists.
+  actions->setEnabled(fCreated == nullptr);
+  if (fCreated != nullptr) {
+    actions->setToolTip(tr("Available once the smart folder has been created"));
+  }
+  connect(actions, &QPushButton::clicked, this, [this] { OpenActions(); });
+  auto* row = new QHBoxLayout;
+  row->addWidget(actions);
+  row->addStretch();
+  layout->addLayout(row);
   layout->addStretch();
   return page;
+}
+
+void TfrmSmartFolderProps::OpenActions() {
+  auto* dialog = new TNodePropertiesDialog(fSession, {&fFolder}, fColorGroups, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->ShowPage(QString::fromUtf8(TNodeProperties::kActionsPage));
+  dialog->OnApplied = [this](const std::vector<TNodeItem*>&) {
+    if (OnApplied) {
+      OnApplied(fFolder);
+    }
+  };
+  dialog->open();
 }
 
 // --- Search Scope ----------------------------------------------------------------------------
@@ -513,7 +542,7 @@ void TfrmSmartFolderProps::TakeSelection() {
 }
 
 void TfrmSmartFolderProps::AddCondition() {
-  TfrmCritEdit editor(nullptr, fColorGroups, this);
+  TfrmCritEdit editor(nullptr, fColorGroupNames, this);
   if (!RunConditionEditor(editor)) {
     return;
   }
@@ -539,7 +568,7 @@ void TfrmSmartFolderProps::EditSelected() {
     fConditions->editItem(ItemOf(row), 0);
     return;
   }
-  TfrmCritEdit editor(&row->Data, fColorGroups, this);
+  TfrmCritEdit editor(&row->Data, fColorGroupNames, this);
   if (!RunConditionEditor(editor)) {
     return;
   }

@@ -8,6 +8,8 @@
 // nothing, and a new smart folder is dropped.
 #pragma once
 
+#include "settings/color_groups.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -36,12 +38,13 @@ class TfrmSmartFolderProps : public QDialog {
   Q_OBJECT
 
 public:
-  // Edits an existing smart folder.
+  // Edits an existing smart folder; colorGroups are offered by the conditions on the colour
+  // group and by the folder's actions.
   TfrmSmartFolderProps(TApplicationSession& session, TSmartFolder& folder,
-                       std::vector<std::string> colorGroups, QWidget* owner);
+                       const TColorGroups& colorGroups, QWidget* owner);
   // Edits a new smart folder, which OK adds to parent.
   TfrmSmartFolderProps(TApplicationSession& session, std::unique_ptr<TSmartFolder> created,
-                       TFolder& parent, std::vector<std::string> colorGroups, QWidget* owner);
+                       TFolder& parent, const TColorGroups& colorGroups, QWidget* owner);
   ~TfrmSmartFolderProps() override;
 
   static constexpr const char* kGeneralPage = "General";
@@ -65,7 +68,8 @@ public:
   // RunConditionEditor shows the condition editor modally and tells whether OK closed it;
   // tests replace it to fill the editor in.
   std::function<bool(TfrmCritEdit& editor)> RunConditionEditor;
-  // OnApplied is told of the folder after OK changed and saved it.
+  // OnApplied is told of the folder after OK (or the window of its actions) changed and
+  // saved it.
   std::function<void(TSmartFolder& folder)> OnApplied;
 
   void accept() override;
@@ -76,7 +80,7 @@ private:
   // Either existing or created is given.
   TfrmSmartFolderProps(TApplicationSession& session, TSmartFolder* existing,
                        std::unique_ptr<TSmartFolder> created, TFolder* parent,
-                       std::vector<std::string> colorGroups, QWidget* owner);
+                       const TColorGroups& colorGroups, QWidget* owner);
   QWidget* BuildGeneral();
   QWidget* BuildScope();
   QWidget* BuildCriteria();
@@ -92,6 +96,9 @@ private:
   void AddBlock();
   void EditSelected();
   void ShowScopeChecks();
+  // OpenActions opens the properties window of the folder's schedule, actions and
+  // notifications, which applies them on its own.
+  void OpenActions();
   // Take reads the General page and the check marks into the editor.
   void Take();
 
@@ -99,7 +106,8 @@ private:
   std::unique_ptr<TSmartFolder> fCreated; // a new smart folder until OK adds it
   TSmartFolder& fFolder;
   TFolder* fParent;
-  std::vector<std::string> fColorGroups;
+  TColorGroups fColorGroups;
+  std::vector<std::string> fColorGroupNames;
   std::unique_ptr<TSmartFolderEditor> fEditor;
   QTreeWidget* fCategories;
   QStackedWidget* fPages;

@@ -17,6 +17,7 @@
 #include "shell/main_form.h"
 #include "shell/news_list_model.h"
 #include "shell/news_list_pane.h"
+#include "shell/node_properties_dialog.h"
 #include "shell/window_notifier.h"
 #include "storage/database.h"
 #include "tests/support/temp_dir.h"
@@ -354,6 +355,13 @@ TEST_F(SmartFolderDialogTest, PropertiesOfASmartFolderCancelChangesNothingOkKeep
   dialog = Trigger("actProperties");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Smart Folder Properties"));
+  // The folder's schedule, actions and notifications are those of every node.
+  dialog->findChild<QPushButton*>(QStringLiteral("Actions"))->click();
+  auto* actions = dialog->findChild<TNodePropertiesDialog*>();
+  ASSERT_NE(actions, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(actions));
+  EXPECT_EQ(actions->CurrentPage(), QStringLiteral("Actions"));
+  actions->reject();
   Type(dialog->findChild<QLineEdit*>(QStringLiteral("Name")), QStringLiteral("Changed"));
   dialog->findChild<QPushButton*>(QStringLiteral("UnselectAll"))->click();
   QTreeWidget* conditions = dialog->ConditionTree();
