@@ -86,6 +86,8 @@ public:
       emit self->commitData(combo);
       emit self->closeEditor(combo);
     });
+    // The choice drops down at once, as the edit was asked for.
+    QTimer::singleShot(0, combo, &QComboBox::showPopup);
     return combo;
   }
 
@@ -396,6 +398,7 @@ QWidget* TfrmSmartFolderProps::BuildCriteria() {
   const auto command = [this](const QString& text, const char* name, const QKeySequence& key,
                               auto handler) {
     auto* action = new QAction(text, this);
+    action->setIconText(text); // the buttons keep the ellipsis and the accelerator
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(key);
     action->setShortcutContext(Qt::WidgetShortcut);
@@ -459,7 +462,10 @@ QWidget* TfrmSmartFolderProps::BuildCriteria() {
   body->addWidget(fConditions, 1);
   body->addLayout(buttons);
   auto* layout = new QVBoxLayout(page);
-  layout->addWidget(new QLabel(tr("Show the news items that meet these conditions:")));
+  auto* hint = new QLabel(tr("Show the news items that meet these conditions (double-click a "
+                             "block to choose between any and all):"));
+  hint->setWordWrap(true);
+  layout->addWidget(hint);
   layout->addLayout(body, 1);
   ShowConditions();
   return page;
