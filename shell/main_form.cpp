@@ -20,6 +20,7 @@
 #include "shell/channel_tree_model.h"
 #include "shell/channel_tree_pane.h"
 #include "shell/cleanup_wizard_dialog.h"
+#include "shell/color_groups_dialog.h"
 #include "shell/drop_dialog.h"
 #include "shell/feed_wizard_dialog.h"
 #include "shell/frame_news_browser.h"
@@ -191,6 +192,8 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
       ->setObjectName(QStringLiteral("actToolsNewspaperAll"));
   tools->addAction(tr("&Cleanup..."), this, [this] { OpenCleanupWizard(); })
       ->setObjectName(QStringLiteral("actCleanupWizard"));
+  tools->addAction(tr("Manage Color Groups..."), this, [this] { ManageColorGroups(); })
+      ->setObjectName(QStringLiteral("actToolsColorGroups"));
   tools->addSeparator();
   fPreferencesAction =
       tools->addAction(tr("&Preferences..."), this, [this] { OpenPreferences(this, fSession); });
@@ -389,6 +392,10 @@ void TQuillstreamMainForm::OpenProperties() {
   }
   auto* dialog = new TNodePropertiesDialog(fSession, std::move(nodes), fColorGroups, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->ManageColorGroups = [this] {
+    ManageColorGroups();
+    return fColorGroups;
+  };
   dialog->OnApplied = [this](const std::vector<TNodeItem*>&) {
     fTree->Rebuild();
     ShowSelectedNode();
@@ -431,6 +438,22 @@ void TQuillstreamMainForm::OpenCleanupWizard() {
   fCleanupWizard->show();
   fCleanupWizard->raise();
   fCleanupWizard->activateWindow();
+}
+
+void TQuillstreamMainForm::ManageColorGroups() {
+  TfrmColorGroups dialog(fColorGroups, this);
+  if (dialog.exec() != QDialog::Accepted) {
+    return;
+  }
+  fColorGroups = dialog.Editor().Groups();
+  TSettingsStore store = ProgramSettingsStore();
+  SaveColorGroups(store, fColorGroups);
+  try {
+    store.Save();
+  } catch (const std::exception& failure) {
+    Tell(tr("Error"), QString::fromUtf8(failure.what()));
+  }
+  fList->View()->viewport()->update();
 }
 
 void TQuillstreamMainForm::ShowNewspaper(TframeNewsBrowser& frame, TNodeItem& node) {

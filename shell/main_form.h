@@ -131,6 +131,9 @@ private:
   void OpenNewspaper(bool global);
   // OpenProperties opens the properties window of the selected nodes.
   void OpenProperties();
+  // ManageColorGroups opens the colour groups window; OK puts its groups in force and saves
+  // them.
+  void ManageColorGroups();
   // OpenNewSmartFolder opens the properties window of a new smart folder "Untitled", which
   // OK adds to the Views tree (beside the selected smart folder or into the selected folder).
   void OpenNewSmartFolder();

@@ -151,7 +151,18 @@ TNodePropertiesDialog::TNodePropertiesDialog(TApplicationSession& session,
     connect(fPurgeDate, &QComboBox::activated, this, [this] { Take(); });
   }
   if (fColorGroup != nullptr) {
-    connect(fColorGroup, &QComboBox::activated, this, [this] { Take(); });
+    connect(fColorGroup, &QComboBox::activated, this, [this](int index) {
+      // The last entry opens the colour groups window; the list then shows its groups.
+      if (index == fColorGroup->count() - 1) {
+        if (ManageColorGroups) {
+          fColorGroups = ManageColorGroups();
+        }
+        FillColorGroups();
+        Refresh();
+        return;
+      }
+      Take();
+    });
     connect(fBrowseSound, &QToolButton::clicked, this, [this] {
       const QString file = QFileDialog::getOpenFileName(this, tr("Sound File"), fSoundFile->text(),
                                                         tr("Waveform Audio Files (*.wav)"));
@@ -288,14 +299,7 @@ QWidget* TNodePropertiesDialog::BuildSwitches(std::vector<TActionSwitch>& switch
     if (action.Field == &TNewsActions::ColorUse) {
       fColorGroup = new QComboBox;
       fColorGroup->setObjectName(QStringLiteral("ColorGroup"));
-      for (const TColorGroup& group : fColorGroups) {
-        fColorGroup->addItem(Text(group.Name));
-      }
-      // A group removed since the node was given it is still shown under its name.
-      const std::string& current = fProperties->ColorGroup;
-      if (!current.empty() && FindColorGroup(fColorGroups, current) == nullptr) {
-        fColorGroup->addItem(Text(current));
-      }
+      FillColorGroups();
       layout->addWidget(Row({box, fColorGroup}));
     } else if (action.Field == &TNewsActions::PlaySound) {
       fSoundFile = new QLineEdit;
@@ -320,6 +324,19 @@ QWidget* TNodePropertiesDialog::BuildSwitches(std::vector<TActionSwitch>& switch
   }
   layout->addStretch();
   return page;
+}
+
+void TNodePropertiesDialog::FillColorGroups() {
+  fColorGroup->clear();
+  for (const TColorGroup& group : fColorGroups) {
+    fColorGroup->addItem(Text(group.Name));
+  }
+  // A group removed since the node was given it is still shown under its name.
+  const std::string& current = fProperties->ColorGroup;
+  if (!current.empty() && FindColorGroup(fColorGroups, current) == nullptr) {
+    fColorGroup->addItem(Text(current));
+  }
+  fColorGroup->addItem(tr("<Manage Color Groups...>"));
 }
 
 QWidget* TNodePropertiesDialog::BuildActions() {
@@ -368,7 +385,8 @@ void TNodePropertiesDialog::Refresh() {
     }
   }
   if (fColorGroup != nullptr) {
-    fColorGroup->setCurrentIndex(fColorGroup->findText(Text(p.ColorGroup)));
+    fColorGroup->setCurrentIndex(p.ColorGroup.empty() ? -1
+                                                      : fColorGroup->findText(Text(p.ColorGroup)));
     fColorGroup->setEnabled(p.ColorGroupEnabled());
     Show(fSoundFile, p.PlaySoundFileName);
     fSoundFile->setEnabled(p.PlaySoundFileNameEnabled());

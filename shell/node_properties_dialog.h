@@ -52,6 +52,9 @@ public:
 
   // ShowError defaults to a message box; tests replace it.
   std::function<void(const QString& caption, const QString& text)> ShowError;
+  // ManageColorGroups opens the colour groups window from the colour group list's last entry
+  // and returns the groups it leaves.
+  std::function<TColorGroups()> ManageColorGroups;
   // OnApplied is told of the nodes an Apply changed.
   std::function<void(const std::vector<TNodeItem*>& changed)> OnApplied;
 
@@ -62,6 +65,7 @@ private:
   QWidget* BuildLocation();
   QWidget* BuildSchedule();
   QWidget* BuildMaintenance();
+  void FillColorGroups();
   QWidget* BuildSwitches(std::vector<TActionSwitch>& switches);
   QWidget* BuildActions();
   QWidget* BuildNotifications();
@@ -71,7 +75,7 @@ private:
   void Take();
 
   TApplicationSession& fSession;
-  const TColorGroups fColorGroups;
+  TColorGroups fColorGroups;
   std::unique_ptr<TNodeProperties> fProperties;
   bool fRefreshing = false;
   QTreeWidget* fCategories;
