@@ -5,6 +5,7 @@
 // Cancel), and after a reload the removed channels and their node files are gone. Every page
 // is saved as a picture (cleanup_wizard_*.png, recycle_bin_*.png in the working folder).
 #include "shell/cleanup_wizard_dialog.h"
+#include "tests/shell/offscreen_application.h"
 
 #include "feeds/news_feed_site.h"
 #include "forms/cleanup_wizard.h"
@@ -48,17 +49,7 @@ constexpr const char* kFeed = R"(<?xml version="1.0" encoding="utf-8"?>
 
 class CleanupWizardDialogTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-      qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-      static int argc = 1;
-      static char name[] = "qs_shell_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { StartOffscreenApplication(); }
 
   void SetUp() override {
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((fFolder.Path() / "config").string()));

@@ -4,6 +4,7 @@
 // one; and closing the window while feeds are verified. Each page is saved as a picture
 // (feed_wizard_*.png in the working folder) for review.
 #include "shell/feed_wizard_dialog.h"
+#include "tests/shell/offscreen_application.h"
 
 #include "feeds/news_feed_site.h"
 #include "forms/rss_site_wiz.h"
@@ -40,17 +41,7 @@ constexpr const char* kFeed = R"(<?xml version="1.0" encoding="utf-8"?>
 
 class FeedWizardDialogTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-      qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-      static int argc = 1;
-      static char name[] = "qs_shell_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { StartOffscreenApplication(); }
 
   void SetUp() override {
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((fFolder.Path() / "config").string()));

@@ -4,6 +4,7 @@
 // page, offline no request leaves the program, and screenshots of an item, a channel page
 // and a newspaper in a light and a dark palette are saved for review.
 #include "shell/frame_news_browser.h"
+#include "tests/shell/offscreen_application.h"
 
 #include "foundation/base/program_paths.h"
 #include "model/clock.h"
@@ -49,18 +50,7 @@ public:
 
 class FrameNewsBrowserTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    RegisterPageSchemes();
-    static int argc = 1;
-    static char name[] = "qs_shell_tests";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) {
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { StartOffscreenApplication(); }
 
   void SetUp() override {
     setenv("XDG_RUNTIME_DIR", (fTemp.Path()).c_str(), 1);

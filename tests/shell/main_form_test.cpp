@@ -2,7 +2,7 @@
 // three layouts, the tree and list showing the data folder, and the close protocol while an
 // update runs (a forwarded command line opens the feed wizard: feed_wizard_dialog_test).
 #include "shell/main_form.h"
-#include "shell/page_scheme.h"
+#include "tests/shell/offscreen_application.h"
 
 #include "feeds/news_feed_site.h"
 #include "model/folder.h"
@@ -39,20 +39,7 @@ constexpr const char* kFeed = R"(<?xml version="1.0" encoding="utf-8"?>
 
 class MainFormTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    RegisterPageSchemes();
-    static int argc = 1;
-    static char name[] = "qs_shell_tests";
-    static char* argv[] = {name, nullptr};
-    fApp = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete fApp;
-    fApp = nullptr;
-  }
+  static void SetUpTestSuite() { StartOffscreenApplication(); }
 
   void SetUp() override {
     // The window's placement goes to the test's own settings file.
@@ -141,10 +128,7 @@ protected:
   std::unique_ptr<TQuillstreamMainForm> fWindow;
 
 private:
-  static QApplication* fApp;
 };
-
-QApplication* MainFormTest::fApp = nullptr;
 
 TEST_F(MainFormTest, LaysOutThePanesInEachLayout) {
   TQuillstreamMainForm& window = Open();

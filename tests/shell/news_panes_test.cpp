@@ -6,6 +6,7 @@
 #include "shell/channel_tree_pane.h"
 #include "shell/news_list_model.h"
 #include "shell/news_list_pane.h"
+#include "tests/shell/offscreen_application.h"
 
 #include "model/folder.h"
 #include "model/model_roots.h"
@@ -27,19 +28,7 @@ namespace {
 
 class NewsPanesTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-      static int argc = 1;
-      static char name[] = "qs_shell_tests";
-      static char* argv[] = {name, nullptr};
-      fApp = new QApplication(argc, argv);
-    }
-  }
-  static void TearDownTestSuite() {
-    delete fApp;
-    fApp = nullptr;
-  }
+  static void SetUpTestSuite() { StartOffscreenApplication(); }
 
   void SetUp() override {
     fRoots = &BuildRoots();
@@ -89,7 +78,6 @@ protected:
     return fTree.Model()->IndexOf(fTree.Model()->Rows().RowsOf(node).front());
   }
 
-  static inline QApplication* fApp = nullptr;
   TConfiguration fSettings;
   TModelRoots* fRoots = nullptr;
   TFolder* fFolder = nullptr;

@@ -4,6 +4,7 @@
 // session opened again reads back. Each page is saved as a picture (node_properties_*.png in
 // the working folder) for review.
 #include "shell/node_properties_dialog.h"
+#include "tests/shell/offscreen_application.h"
 
 #include "feeds/news_feed_site.h"
 #include "forms/node_properties.h"
@@ -35,17 +36,7 @@ namespace {
 
 class NodePropertiesDialogTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-      qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-      static int argc = 1;
-      static char name[] = "qs_shell_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { StartOffscreenApplication(); }
 
   void SetUp() override {
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((fFolder.Path() / "config").string()));
@@ -206,7 +197,8 @@ TEST_F(NodePropertiesDialogTest, ActionsOfTwoChannelsChangeOnlyWhatTheUserSwitch
   EXPECT_EQ(markRead->checkState(), Qt::PartiallyChecked) << "the channels differ";
   auto* colorGroup = dialog->findChild<QComboBox*>(QStringLiteral("ColorGroup"));
   ASSERT_NE(colorGroup, nullptr);
-  EXPECT_EQ(colorGroup->count(), 5) << "the default colour groups";
+  EXPECT_EQ(colorGroup->count(), 6) << "the default colour groups";
+  EXPECT_EQ(colorGroup->itemText(5), QStringLiteral("<Manage Color Groups...>"));
   EXPECT_FALSE(colorGroup->isEnabled());
   click(box("Set messages color group to"));
   ASSERT_TRUE(colorGroup->isEnabled());

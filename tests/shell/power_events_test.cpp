@@ -1,6 +1,7 @@
 // Tests of the sleep and wake signals on a private message bus started by the test: the
 // login manager's signal is told, the same signal from any other sender is not.
 #include "shell/power_events.h"
+#include "tests/shell/offscreen_application.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,7 @@ namespace {
 
 class PowerEventsTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-      static int argc = 1;
-      static char name[] = "qs_shell_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { StartOffscreenApplication(); }
 
   void SetUp() override {
     fDaemon.start(QStringLiteral("dbus-daemon"),

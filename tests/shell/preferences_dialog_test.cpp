@@ -5,6 +5,7 @@
 // again reads them back; Cancel changes nothing; the window's place is stored. Each page is
 // saved as a picture (preferences_*.png beside the test program) for review.
 #include "shell/preferences_dialog.h"
+#include "tests/shell/offscreen_application.h"
 
 #include "feeds/news_feed_site.h"
 #include "forms/preferences_form.h"
@@ -44,17 +45,7 @@ constexpr char kFeed[] = R"(<?xml version="1.0"?>
 
 class PreferencesDialogTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-      qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-      static int argc = 1;
-      static char name[] = "qs_shell_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { StartOffscreenApplication(); }
 
   void SetUp() override {
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((fFolder.Path() / "config").string()));

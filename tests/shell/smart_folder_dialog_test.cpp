@@ -5,6 +5,7 @@
 // pages and the condition editor are saved as pictures (smart_folder_*.png, condition_*.png
 // in the working folder) for review.
 #include "shell/smart_folder_dialog.h"
+#include "tests/shell/offscreen_application.h"
 
 #include "feeds/news_feed_site.h"
 #include "forms/smart_folder_editor.h"
@@ -44,17 +45,7 @@ const TDateTime kReceived = EncodeDateTime({2024, 5, 6, 10, 0, 0, 0});
 
 class SmartFolderDialogTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-      qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-      static int argc = 1;
-      static char name[] = "qs_shell_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { StartOffscreenApplication(); }
 
   void SetUp() override {
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((fFolder.Path() / "config").string()));
@@ -375,9 +366,11 @@ TEST_F(SmartFolderDialogTest, PropertiesOfASmartFolderCancelChangesNothingOkKeep
   EXPECT_EQ(smart->Filter().State()->Sources, std::vector<TNodeItem*>{&Roots().Channels()});
   EXPECT_EQ(smart->Filter().State()->Conditions.Count(), 1u);
 
-  // The scope narrowed to Beta, through the check boxes.
+  // The scope narrowed to Beta, through the check boxes; a name left empty is refused first.
   dialog = Trigger("actProperties");
   ASSERT_NE(dialog, nullptr);
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("Name"));
+  name->clear();
   dialog->ShowPage(QStringLiteral("Search Scope"));
   dialog->findChild<QPushButton*>(QStringLiteral("UnselectAll"))->click();
   QTreeWidgetItem* root = dialog->ScopeTree()->topLevelItem(0);
@@ -386,6 +379,15 @@ TEST_F(SmartFolderDialogTest, PropertiesOfASmartFolderCancelChangesNothingOkKeep
   ASSERT_EQ(beta->text(0), QStringLiteral("Beta"));
   beta->setCheckState(0, Qt::Checked);
   dialog->grab().save(QStringLiteral("smart_folder_scope.png"));
+  ClickOk(dialog);
+  EXPECT_EQ(fErrors, QStringList{QStringLiteral("The smart folder needs a name.")});
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->CurrentPage(), QStringLiteral("General"));
+  EXPECT_TRUE(name->hasFocus());
+  EXPECT_EQ(smart->Filter().State()->Sources, std::vector<TNodeItem*>{&Roots().Channels()})
+      << "nothing is taken while the name is refused";
+  Type(name, QStringLiteral("Linux"));
+  fErrors.clear();
   ClickOk(dialog);
   EXPECT_TRUE(fErrors.isEmpty()) << fErrors.join('\n').toStdString();
   EXPECT_EQ(ListedTitles(), QStringList{"linux on the desktop"});

@@ -1,6 +1,7 @@
 // Offscreen tests of the first-start wizard's window: the switch question for a folder that
 // holds a database, and that answering No replaces nothing before Finish.
 #include "shell/startup_wizard_dialog.h"
+#include "tests/shell/offscreen_application.h"
 
 #include "tests/support/temp_dir.h"
 
@@ -15,16 +16,7 @@ namespace {
 
 class StartupWizardDialogTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-      QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-      static int argc = 1;
-      static char name[] = "qs_shell_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
+  static void SetUpTestSuite() { StartOffscreenApplication(); }
   test::TempDir fFolder;
 };
 
