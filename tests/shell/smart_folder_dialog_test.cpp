@@ -1,7 +1,8 @@
 // Offscreen tests of the smart folder properties window and its condition editor on a real
 // session and data folder: File > New Smart Folder makes a smart folder of two conditions
 // that shows exactly the matching items and is read back by a session opened again; Cancel
-// changes nothing; Properties on a smart folder opens this window, whose scope is kept. The
+// changes nothing; Properties on a smart folder opens this window, which refuses an empty
+// name without taking anything and keeps a narrowed scope. The
 // pages and the condition editor are saved as pictures (smart_folder_*.png, condition_*.png
 // in the working folder) for review.
 #include "shell/smart_folder_dialog.h"
