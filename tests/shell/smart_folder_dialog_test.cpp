@@ -2,9 +2,9 @@
 // session and data folder: File > New Smart Folder makes a smart folder of two conditions
 // that shows exactly the matching items and is read back by a session opened again; Cancel
 // changes nothing; Properties on a smart folder opens this window, which refuses an empty
-// name without taking anything and keeps a narrowed scope. The
-// pages and the condition editor are saved as pictures (smart_folder_*.png, condition_*.png
-// in the working folder) for review.
+// name without taking anything and keeps a narrowed scope. The pages and the condition
+// editor are saved as pictures (smart_folder_*.png, condition_*.png in the working folder)
+// for review.
 #include "shell/smart_folder_dialog.h"
 #include "tests/shell/offscreen_application.h"
 
