@@ -153,11 +153,10 @@ protected:
     return texts;
   }
 
-  // MakeMainWindow creates the main window without showing it: a shown window starts the web
-  // engine, which cannot start again in this process once an earlier suite's application
-  // object has gone.
-  void MakeMainWindow() {
+  void ShowMainWindow() {
     fWindow = std::make_unique<TQuillstreamMainForm>(*fSession);
+    fWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fWindow.get()));
     fWindow->ChannelTree()->Rebuild();
   }
 
@@ -200,7 +199,7 @@ protected:
 };
 
 TEST_F(SmartFolderDialogTest, NewSmartFolderWithTwoConditionsShowsTheMatchingNewsForGood) {
-  MakeMainWindow();
+  ShowMainWindow();
   ASSERT_TRUE(fWindow->ChannelTree()->Select(fAlpha));
   TfrmSmartFolderProps* dialog = Trigger("actSiteNewSmartFolder");
   ASSERT_NE(dialog, nullptr);
@@ -305,8 +304,7 @@ TEST_F(SmartFolderDialogTest, NewSmartFolderWithTwoConditionsShowsTheMatchingNew
   EXPECT_EQ(fWindow->ChannelTree()->Tab(), TTreeTab::SmartFolders);
   EXPECT_EQ(fWindow->ChannelTree()->SelectedNode(), created);
   EXPECT_EQ(ListedTitles(), (QStringList{"Linux kernel released", "linux on the desktop"}));
-  fWindow->ChannelTree()->grab().save(QStringLiteral("smart_folder_channel_tree.png"));
-  fWindow->NewsList()->grab().save(QStringLiteral("smart_folder_news_list.png"));
+  fWindow->grab().save(QStringLiteral("smart_folder_main_window.png"));
 
   Reopen();
   TSmartFolder* read = FindSmartFolder("Unread Linux");
@@ -334,7 +332,7 @@ TEST_F(SmartFolderDialogTest, PropertiesOfASmartFolderCancelChangesNothingOkKeep
   EXPECT_EQ(MemberTitles(*smart),
             (QStringList{"Linux kernel released", "Linux tips", "linux on the desktop"}));
 
-  MakeMainWindow();
+  ShowMainWindow();
   fWindow->ChannelTree()->SetTab(TTreeTab::SmartFolders);
   ASSERT_TRUE(fWindow->ChannelTree()->Select(smart));
   // A new smart folder cancelled is not added.
