@@ -129,8 +129,16 @@ class DesktopInstancesTest(unittest.TestCase):
         return ids[0] if ids else None
 
     def press_enter(self, window):
+        """Presses Enter in the window. When the key closes the window (Finish), xdotool's
+        release of the key may find the window gone and fail: the key is released once more,
+        or the server would repeat it into the next window, and the failure is no failure
+        when the window has closed."""
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=False, timeout=10)
-        subprocess.run(["xdotool", "key", "--window", window, "Return"], check=True, timeout=10)
+        pressed = subprocess.run(["xdotool", "key", "--window", window, "Return"], timeout=10,
+                                 capture_output=True, text=True)
+        subprocess.run(["xdotool", "keyup", "Return"], check=False, timeout=10)
+        if pressed.returncode != 0 and self.wizard_window() == window:
+            self.fail("xdotool: " + pressed.stderr)
 
     def subscribe_with_wizard(self, fetches):
         """Walks the wizard that a second start opened: Enter verifies the feeds (waiting
