@@ -113,10 +113,7 @@ public:
       preview->ShowNode(node);
     }
   }
-  void OpenNodeProperties(TNodeItem& node) override {
-    fForm.Tell(tr("Properties"), tr("The properties of \"%1\" cannot be edited here yet.")
-                                     .arg(QString::fromStdString(node.Name)));
-  }
+  void OpenNodeProperties(TNodeItem& node) override { fForm.OpenProperties({&node}); }
   void ShowFolderNews(TFolder& folder) override {
     // The folder's news are listed as for a syndicating folder while the list is filled.
     const bool syndicate = folder.Syndicate;
@@ -370,6 +367,10 @@ void TQuillstreamMainForm::OpenProperties() {
       nodes.push_back(row->Node);
     }
   }
+  OpenProperties(std::move(nodes));
+}
+
+void TQuillstreamMainForm::OpenProperties(std::vector<TNodeItem*> nodes) {
   // The recycle bin is never saved: its own window edits a setting instead.
   if (nodes.size() == 1 && dynamic_cast<TRecycler*>(nodes.front()) != nullptr) {
     auto* dialog = new TRecycleBinPropertiesDialog(fSession, this);
@@ -379,8 +380,7 @@ void TQuillstreamMainForm::OpenProperties() {
   }
   if (nodes.size() == 1) {
     if (auto* smart = dynamic_cast<TSmartFolder*>(nodes.front())) {
-      OpenSmartFolderProperties(
-          new TfrmSmartFolderProps(fSession, *smart, fColorGroups, this));
+      OpenSmartFolderProperties(new TfrmSmartFolderProps(fSession, *smart, fColorGroups, this));
       return;
     }
   }

@@ -129,8 +129,10 @@ private:
   void ShowNewspaper(TframeNewsBrowser& frame, TNodeItem& node);
   // OpenNewspaper opens the newspaper window for the selected channels (or all of them).
   void OpenNewspaper(bool global);
-  // OpenProperties opens the properties window of the selected nodes.
+  // OpenProperties opens the properties window of the selected nodes, or of the given ones
+  // (a page's "Properties" link).
   void OpenProperties();
+  void OpenProperties(std::vector<TNodeItem*> nodes);
   // ManageColorGroups opens the colour groups window; OK puts its groups in force and saves
   // them.
   void ManageColorGroups();
