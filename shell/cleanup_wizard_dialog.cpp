@@ -10,6 +10,7 @@
 #include "settings/configuration.h"
 #include "settings/settings_store.h"
 #include "settings/system_environment.h"
+#include "shell/window_placement.h"
 #include "storage/database.h"
 
 #include <QButtonGroup>
@@ -118,15 +119,7 @@ TCleanupWizardDialog::TCleanupWizardDialog(TApplicationSession& session, QWidget
   layout->addWidget(fStatusRow);
   layout->addLayout(buttons);
 
-  // The window comes back where the user left it, else in the middle of its owner.
-  const QSize size(600, 440);
-  const QPoint middle =
-      owner != nullptr ? owner->geometry().center() - QPoint(300, 220) : QPoint(120, 80);
-  const TWindowPlacement placement =
-      TSettingsStore(ProgramStoreLocation().File)
-          .RestoreWindow(kWindowName, size.width(), size.height(), std::max(middle.x(), 0),
-                         std::max(middle.y(), 0));
-  setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
+  RestorePlacement(*this, kWindowName, QSize(600, 440));
 
   fWizard->OnChanged = [this] {
     Refresh();
@@ -447,14 +440,7 @@ void TCleanupWizardDialog::reject() {
 
 void TCleanupWizardDialog::closeEvent(QCloseEvent* event) {
   fWizard->Stop();
-  try {
-    TSettingsStore store(ProgramStoreLocation().File);
-    store.SaveWindow(kWindowName, {geometry().x(), geometry().y(), geometry().width(),
-                                   geometry().height(), false});
-    store.Save();
-  } catch (const std::exception&) {
-    // The window's place is not worth a message.
-  }
+  SavePlacement(*this, kWindowName);
   event->accept();
 }
 

@@ -1,6 +1,8 @@
 // shell/color_groups_dialog.cpp: the "Color groups" window (see color_groups_dialog.h).
 #include "shell/color_groups_dialog.h"
 
+#include "shell/window_placement.h"
+
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -94,7 +96,7 @@ TfrmColorGroups::TfrmColorGroups(const TColorGroups& groups, QWidget* owner)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(body, 1);
   layout->addWidget(buttons);
-  resize(460, 300);
+  RestorePlacement(*this, "ColorGroups", QSize(460, 300));
 
   connect(buttons, &QDialogButtonBox::accepted, this, &TfrmColorGroups::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &TfrmColorGroups::reject);
@@ -140,6 +142,11 @@ void TfrmColorGroups::Add() {
 void TfrmColorGroups::accept() {
   fEditor.Accept();
   QDialog::accept();
+}
+
+void TfrmColorGroups::done(int result) {
+  SavePlacement(*this, "ColorGroups");
+  QDialog::done(result);
 }
 
 void TfrmColorGroups::Refresh() {

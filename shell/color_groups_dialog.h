@@ -33,6 +33,7 @@ public:
 
   void Add();
   void accept() override;
+  void done(int result) override;
 
 private:
   void Refresh();

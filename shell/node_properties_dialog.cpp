@@ -4,6 +4,7 @@
 #include "forms/node_properties.h"
 #include "model/node_item.h"
 #include "session/application_session.h"
+#include "shell/window_placement.h"
 #include "storage/database.h"
 
 #include <QButtonGroup>
@@ -134,7 +135,7 @@ TNodePropertiesDialog::TNodePropertiesDialog(TApplicationSession& session,
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(body, 1);
   layout->addWidget(buttons);
-  resize(560, 380);
+  RestorePlacement(*this, "NodeProperties", QSize(560, 380));
 
   // Every edit goes into the form at once, which may change what is enabled.
   for (QLineEdit* edit : findChildren<QLineEdit*>()) {
@@ -524,6 +525,11 @@ void TNodePropertiesDialog::accept() {
   if (Apply()) {
     QDialog::accept();
   }
+}
+
+void TNodePropertiesDialog::done(int result) {
+  SavePlacement(*this, "NodeProperties");
+  QDialog::done(result);
 }
 
 } // namespace qs

@@ -59,6 +59,7 @@ public:
   std::function<void(const std::vector<TNodeItem*>& changed)> OnApplied;
 
   void accept() override;
+  void done(int result) override;
 
 private:
   QWidget* BuildGeneral();

@@ -9,6 +9,7 @@
 #include "session/application_session.h"
 #include "settings/settings_store.h"
 #include "settings/system_environment.h"
+#include "shell/window_placement.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -140,18 +141,7 @@ TPreferencesDialog::TPreferencesDialog(TApplicationSession& session, QWidget* ow
       ->findChild<QLineEdit*>()
       ->setPlaceholderText(QString::fromStdString(session.DataFolder().string()));
   ShowValues();
-  // The window stands where it stood last time; the first time, over the middle of its owner.
-  const QSize size(800, 660);
-  QPoint topLeft(80, 60);
-  if (owner != nullptr) {
-    topLeft = owner->geometry().center() - QPoint(size.width() / 2, size.height() / 2);
-  }
-  const TWindowPlacement placement = ProgramSettingsStore().RestoreWindow(
-      kWindowName, size.width(), size.height(), std::max(0, topLeft.x()), std::max(0, topLeft.y()));
-  setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
-  if (placement.Maximized) {
-    setWindowState(Qt::WindowMaximized);
-  }
+  RestorePlacement(*this, kWindowName, QSize(800, 660));
 }
 
 TPreferencesDialog::~TPreferencesDialog() = default;
@@ -500,15 +490,7 @@ void TPreferencesDialog::accept() {
 }
 
 void TPreferencesDialog::done(int result) {
-  TSettingsStore store = ProgramSettingsStore();
-  const QRect bounds = isMaximized() ? normalGeometry() : geometry();
-  store.SaveWindow(kWindowName,
-                   {bounds.x(), bounds.y(), bounds.width(), bounds.height(), isMaximized()});
-  try {
-    store.Save();
-  } catch (const std::exception&) {
-    // Where the window stood is not worth a message.
-  }
+  SavePlacement(*this, kWindowName);
   QDialog::done(result);
 }
 

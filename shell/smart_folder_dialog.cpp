@@ -10,6 +10,7 @@
 #include "settings/settings_store.h"
 #include "shell/condition_dialog.h"
 #include "shell/node_properties_dialog.h"
+#include "shell/window_placement.h"
 #include "storage/database.h"
 
 #include <QAction>
@@ -213,20 +214,7 @@ TfrmSmartFolderProps::TfrmSmartFolderProps(TApplicationSession& session, TSmartF
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(body, 1);
   layout->addWidget(buttons);
-  // The window stands where it stood last time; the first time, over the middle of its owner.
-  const QSize size(680, 460);
-  QPoint topLeft(80, 60);
-  if (owner != nullptr) {
-    topLeft = owner->geometry().center() - QPoint(size.width() / 2, size.height() / 2);
-  }
-  const TWindowPlacement placement =
-      TSettingsStore(ProgramStoreLocation().File)
-          .RestoreWindow(kWindowName, size.width(), size.height(), std::max(0, topLeft.x()),
-                         std::max(0, topLeft.y()));
-  setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
-  if (placement.Maximized) {
-    setWindowState(Qt::WindowMaximized);
-  }
+  RestorePlacement(*this, kWindowName, QSize(680, 460));
   fName->setFocus();
   fName->selectAll();
 }
@@ -642,15 +630,7 @@ void TfrmSmartFolderProps::accept() {
 }
 
 void TfrmSmartFolderProps::done(int result) {
-  TSettingsStore store(ProgramStoreLocation().File);
-  const QRect bounds = isMaximized() ? normalGeometry() : geometry();
-  store.SaveWindow(kWindowName,
-                   {bounds.x(), bounds.y(), bounds.width(), bounds.height(), isMaximized()});
-  try {
-    store.Save();
-  } catch (const std::exception&) {
-    // Where the window stood is not worth a message.
-  }
+  SavePlacement(*this, kWindowName);
   QDialog::done(result);
 }
 
