@@ -888,6 +888,9 @@ void TQuillstreamMainForm::changeEvent(QEvent* event) {
     // A new desktop theme: the news pages take its colours.
     fBrowserSetup->Environment.Parameters = PageParameters(palette(), fSession.DataFolder());
     fTabs->ForEach([](TframeNewsBrowser& frame) { frame.ApplyAppearance(); });
+    if (fNewspaper != nullptr) {
+      fNewspaper->ApplySettings(fSession.Settings().NewspaperMaxNumber());
+    }
   }
   QMainWindow::changeEvent(event);
 }
@@ -989,6 +992,9 @@ void TQuillstreamMainForm::ApplySettings() {
   fTree->ApplySettings(settings); // rebuilds the tree: hidden roots and folder order
   if (fTabs != nullptr) {
     fTabs->ForEach([](TframeNewsBrowser& frame) { frame.ApplyAppearance(); });
+  }
+  if (fNewspaper != nullptr) {
+    fNewspaper->ApplySettings(settings.NewspaperMaxNumber());
   }
   ShowSelectedNode();
 }

@@ -92,6 +92,14 @@ void TfrmNewsPaper::Open(std::vector<TNodeItem*> channels, const INewsFilter* cr
   Refresh();
 }
 
+void TfrmNewsPaper::ApplySettings(int maxNumber) {
+  fMaxNumber = maxNumber;
+  fBrowser->ApplyAppearance();
+  if (isVisible()) {
+    Refresh();
+  }
+}
+
 void TfrmNewsPaper::Refresh() {
   TNewspaperRecord record;
   record.ReferenceDay = std::floor(ModelNow());

@@ -32,6 +32,9 @@ public:
   void Open(std::vector<TNodeItem*> channels, const INewsFilter* criterion);
   // Refresh renders the newspaper again for the chosen days and filter.
   void Refresh();
+  // ApplySettings takes new preferences (the page's colours and fonts, the most news a page
+  // shows) and renders an open newspaper again with them.
+  void ApplySettings(int maxNumber);
 
   TframeNewsBrowser* Browser() const { return fBrowser; }
   QSpinBox* DaysBox() const { return fDays; }

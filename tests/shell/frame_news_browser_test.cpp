@@ -244,6 +244,9 @@ TEST_F(FrameNewsBrowserTest, NewspaperWindowShowsTheDaysAndNewsAsked) {
   window->FilterBox()->setCurrentIndex(1);
   ASSERT_TRUE(load([&] { window->Refresh(); }));
   EXPECT_EQ(count(), 1) << "unread only";
+  window->FilterBox()->setCurrentIndex(0);
+  ASSERT_TRUE(load([&] { window->ApplySettings(1); }));
+  EXPECT_EQ(count(), 1) << "new preferences render the open newspaper again";
   window->close();
   SetModelClock(nullptr);
 }
