@@ -4,6 +4,7 @@
 
 #include "forms/command_line.h"
 #include "forms/main_caption.h"
+#include "forms/news_activation.h"
 #include "forms/pane_sizes.h"
 #include "forms/smart_folder_editor.h"
 #include "foundation/base/program_paths.h"
@@ -11,6 +12,7 @@
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "model/news_container.h"
+#include "model/news_item.h"
 #include "model/node_item.h"
 #include "model/smart_folder.h"
 #include "presentation/command_link.h"
@@ -40,6 +42,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -220,6 +223,8 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   connect(fTree, &TChannelTreePane::UnreadRequested, this, [this] { StepToUnread(true); });
   connect(fTree, &TChannelTreePane::UpdateRequested, this,
           [this](TNodeItem* node) { fSession.Update({node}); });
+  connect(fList, &TNewsListPane::ItemActivated, this,
+          [this](const TNewsItemPtr& item) { OpenItemSource(*item); });
   connect(fList, &TNewsListPane::ItemMarkedRead, this, [this] {
     NodeChanged(fList->ShownNode());
     fMarks.Mark(TRefreshMark::ListRepaint);
@@ -438,6 +443,23 @@ void TQuillstreamMainForm::OpenCleanupWizard() {
   fCleanupWizard->show();
   fCleanupWizard->raise();
   fCleanupWizard->activateWindow();
+}
+
+void TQuillstreamMainForm::OpenItemSource(const TNewsItem& item) {
+  const QUrl url(QString::fromStdString(item.Url));
+  switch (NewsActivation(fSession.Settings().OnNewsDblClick(), item.Url)) {
+  case TNewsOpening::Preview:
+    if (TframeNewsBrowser* preview = Preview()) {
+      preview->Navigate(url.toString());
+    }
+    break;
+  case TNewsOpening::Desktop:
+    QDesktopServices::openUrl(url);
+    break;
+  case TNewsOpening::Nothing:
+    QApplication::beep();
+    break;
+  }
 }
 
 void TQuillstreamMainForm::ManageColorGroups() {

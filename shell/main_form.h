@@ -136,6 +136,9 @@ private:
   // ManageColorGroups opens the colour groups window; OK puts its groups in force and saves
   // them.
   void ManageColorGroups();
+  // OpenItemSource opens a news item's address where the "Double-click on news" preference
+  // says: in the preview or in the desktop's web browser.
+  void OpenItemSource(const TNewsItem& item);
   // OpenNewSmartFolder opens the properties window of a new smart folder "Untitled", which
   // OK adds to the Views tree (beside the selected smart folder or into the selected folder).
   void OpenNewSmartFolder();

@@ -104,6 +104,18 @@ TNewsListPane::TNewsListPane(QWidget* parent)
       CellClicked(index);
     }
   });
+  connect(fView, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+    switch (static_cast<TNewsSection>(index.column())) {
+    case TNewsSection::Flag:
+    case TNewsSection::Watch:
+    case TNewsSection::ReadToggler:
+      return; // the click toggled the cell
+    default:
+      if (SelectedItem() != nullptr) {
+        emit ItemActivated(SelectedItem());
+      }
+    }
+  });
 }
 
 TNewsListPane::~TNewsListPane() = default;
@@ -590,6 +602,11 @@ bool TNewsListPane::eventFilter(QObject* watched, QEvent* event) {
     }
     if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
       DeleteSelected(false);
+      return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        key->modifiers() == Qt::NoModifier && SelectedItem() != nullptr) {
+      emit ItemActivated(SelectedItem());
       return true;
     }
   }

@@ -95,6 +95,9 @@ signals:
   void ItemMarkedRead();
   // UnreadNotFound: Space found no further unread row in this list.
   void UnreadNotFound();
+  // ItemActivated: a double-click (not on a picture cell, whose click acted already) or
+  // Enter on the selected item's row.
+  void ItemActivated(const TNewsItemPtr& item);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

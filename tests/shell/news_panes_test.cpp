@@ -240,6 +240,21 @@ TEST_F(NewsPanesTest, ClicksOnPictureCellsToggleFlagAndReadState) {
   EXPECT_FALSE(fApple->IsRead()) << "other cells only select";
 }
 
+TEST_F(NewsPanesTest, EnterAndDoubleClickActivateTheRowButNotOnAPictureCell) {
+  fTree.Rebuild();
+  fTree.Select(fChannel);
+  std::vector<TNewsItem*> activated;
+  QObject::connect(&fList, &TNewsListPane::ItemActivated,
+                   [&](const TNewsItemPtr& item) { activated.push_back(item.get()); });
+  ASSERT_TRUE(fList.Focus(fApple.get()));
+  QTest::keyClick(fList.View(), Qt::Key_Return);
+  const QModelIndex apple = fList.Model()->IndexOf(fApple.get());
+  const QModelIndex flag = apple.siblingAtColumn(static_cast<int>(TNewsSection::Flag));
+  emit fList.View()->doubleClicked(flag);
+  emit fList.View()->doubleClicked(apple.siblingAtColumn(static_cast<int>(TNewsSection::Headline)));
+  EXPECT_EQ(activated, (std::vector<TNewsItem*>{fApple.get(), fApple.get()}));
+}
+
 TEST_F(NewsPanesTest, SimilarArticlesShowAsAThreadBelowTheFirst) {
   fSettings.SetGroupArticles(false);
   fList.ApplySettings(fSettings);
