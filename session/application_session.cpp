@@ -21,6 +21,9 @@
 #include "storage/data_folder_session.h"
 #include "transfer/content_job_manager.h"
 
+#include <algorithm>
+#include <set>
+
 namespace qs {
 namespace {
 
@@ -314,6 +317,51 @@ TSessionActivity TApplicationSession::Activity() const {
   activity.WaitingUpdates = Roots().WaitingQueue().Count();
   activity.ActiveJobs = fFeedJobs == nullptr ? 0 : static_cast<size_t>(fFeedJobs->RunningCount());
   return activity;
+}
+
+std::vector<TNodeItem*> TApplicationSession::DeleteNodes(const std::vector<TNodeItem*>& nodes) {
+  // Node files being written read their nodes on a worker thread.
+  fSaver.Wait();
+  std::vector<TNodeItem*> deleted;
+  std::set<TFolder*> roots;
+  for (TNodeItem* node : nodes) {
+    const bool inside = std::ranges::any_of(nodes, [node](TNodeItem* other) {
+      auto* folder = dynamic_cast<TFolder*>(other);
+      return folder != nullptr && other != node && folder->IsAncestorOf(node, true);
+    });
+    if (inside || Roots().IsRoot(node) || node->Parent() == nullptr ||
+        node == &Roots().Recycler() || std::ranges::find(deleted, node) != deleted.end()) {
+      continue;
+    }
+    const auto stop = [](TNodeItem& each) {
+      each.StopUpdate(false);
+      each.UnqueueUpdate();
+      return true;
+    };
+    stop(*node);
+    if (auto* folder = dynamic_cast<TFolder*>(node)) {
+      folder->ForEach(stop, true);
+    }
+    TFolder* root = node->Parent();
+    while (root->Parent() != nullptr) {
+      root = root->Parent();
+    }
+    roots.insert(root);
+    Roots().MoveToDeleted(*node);
+    deleted.push_back(node);
+  }
+  for (TFolder* root : roots) {
+    try {
+      fDatabase->SaveDatabase(*root, fDatabase->DatabaseFileOf(*root), false, false);
+    } catch (const std::exception&) {
+      // The tree file still names them: their node files stay, so nothing is lost.
+      for (TNodeItem* node : deleted) {
+        node->DeleteFileOnFree = false;
+      }
+      throw;
+    }
+  }
+  return deleted;
 }
 
 std::vector<std::string> TApplicationSession::SaveModified() {

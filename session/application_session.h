@@ -137,6 +137,13 @@ public:
   // as "name: message".
   std::vector<std::string> SaveModified();
 
+  // DeleteNodes deletes nodes of the trees (roots and the recycle bin are skipped, a node
+  // inside another given folder goes with that folder): the updates below them stop, they
+  // leave their trees for the deleted nodes, and the tree files of their roots are saved at
+  // once; their node files are removed when the program ends. Returns the nodes deleted. A
+  // tree file that cannot be saved throws, and its nodes keep their files.
+  std::vector<TNodeItem*> DeleteNodes(const std::vector<TNodeItem*>& nodes);
+
 private:
   void Status(const char* text);
   void Load();

@@ -181,10 +181,17 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   QAction* properties = file->addAction(tr("P&roperties..."), this, [this] { OpenProperties(); });
   properties->setObjectName(QStringLiteral("actProperties"));
   properties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
-  // The channel tree's context menu offers it too.
+  QAction* remove = file->addAction(tr("&Delete"), this, [this] { DeleteSelectedNodes(); });
+  remove->setObjectName(QStringLiteral("actSiteDelete"));
+  // The channel tree's context menu offers them too; Del deletes in the tree only.
   fTree->View()->setContextMenuPolicy(Qt::ActionsContextMenu);
   fTree->View()->addAction(newSmartFolder);
   fTree->View()->addAction(properties);
+  auto* treeDelete = new QAction(tr("&Delete"), fTree->View());
+  treeDelete->setShortcut(QKeySequence(Qt::Key_Delete));
+  treeDelete->setShortcutContext(Qt::WidgetShortcut);
+  connect(treeDelete, &QAction::triggered, this, [this] { DeleteSelectedNodes(); });
+  fTree->View()->addAction(treeDelete);
   QMenu* tools = menuBar()->addMenu(tr("&Tools"));
   tools->addAction(tr("Make &Newspaper"), this, [this] { OpenNewspaper(false); })
       ->setObjectName(QStringLiteral("actToolsNewsPaper"));
@@ -443,6 +450,41 @@ void TQuillstreamMainForm::OpenCleanupWizard() {
   fCleanupWizard->show();
   fCleanupWizard->raise();
   fCleanupWizard->activateWindow();
+}
+
+void TQuillstreamMainForm::DeleteSelectedNodes() {
+  std::vector<TNodeItem*> nodes;
+  for (const QModelIndex& index : fTree->View()->selectionModel()->selectedRows()) {
+    if (const TTreeRow* row = fTree->Model()->RowOf(index)) {
+      if (!Roots().IsRoot(row->Node) && row->Node != &Roots().Recycler()) {
+        nodes.push_back(row->Node);
+      }
+    }
+  }
+  if (nodes.empty()) {
+    QApplication::beep();
+    return;
+  }
+  if (fSession.Settings().ConfirmDeleteChannels()) {
+    const auto [yes, dontAsk] =
+        Ask(tr("Confirm"), tr("Do you really want to delete selected channels and (or) folders?"),
+            true);
+    if (dontAsk) {
+      TConfiguration settings = fSession.Settings();
+      settings.SetConfirmDeleteChannels(false);
+      SavePreferences(std::move(settings));
+    }
+    if (!yes) {
+      return;
+    }
+  }
+  try {
+    fSession.DeleteNodes(nodes);
+  } catch (const std::exception& failure) {
+    Tell(tr("Error"), QString::fromUtf8(failure.what()));
+  }
+  fTree->Rebuild();
+  ShowSelectedNode();
 }
 
 void TQuillstreamMainForm::OpenItemSource(const TNewsItem& item) {

@@ -136,6 +136,9 @@ private:
   // ManageColorGroups opens the colour groups window; OK puts its groups in force and saves
   // them.
   void ManageColorGroups();
+  // DeleteSelectedNodes deletes the channels and folders selected in the tree, after the
+  // question unless the user turned it off.
+  void DeleteSelectedNodes();
   // OpenItemSource opens a news item's address where the "Double-click on news" preference
   // says: in the preview or in the desktop's web browser.
   void OpenItemSource(const TNewsItem& item);

@@ -242,5 +242,39 @@ TEST_F(MainFormTest, ClosingSavesWhatTheUpdateBrought) {
   EXPECT_EQ(news.Count(), 2u);
 }
 
+TEST_F(MainFormTest, DelInTheTreeDeletesTheSelectedFolderWithItsChannelForGood) {
+  MakeDataFolder();
+  TQuillstreamMainForm& window = Open();
+  auto& news = dynamic_cast<TFolder&>(*Roots().Channels().Children().At(0));
+  ASSERT_TRUE(window.ChannelTree()->Select(&news));
+  // The channel inside the folder is selected as well: it goes with the folder, once.
+  QTreeView* view = window.ChannelTree()->View();
+  view->selectionModel()->select(view->indexBelow(view->currentIndex()),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  QStringList asked;
+  bool answer = false;
+  window.Ask = [&](const QString&, const QString& text, bool) {
+    asked << text;
+    return std::make_pair(answer, false);
+  };
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(asked, QStringList{QStringLiteral(
+                       "Do you really want to delete selected channels and (or) folders?")});
+  EXPECT_EQ(Rows(*window.ChannelTree()), (QStringList{"News", "Loopback"})) << "No keeps them";
+
+  answer = true;
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(Rows(*window.ChannelTree()), QStringList{});
+  // The tree file no longer names them; their node files go when the program ends.
+  fWindow.reset();
+  fSession->BeginShutdown();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
+  fSession.reset();
+  Open();
+  EXPECT_EQ(Roots().Channels().Children().Count(), 0u);
+  EXPECT_EQ(Rows(*fWindow->ChannelTree()), QStringList{});
+}
+
 } // namespace
 } // namespace qs
