@@ -4,6 +4,7 @@
 #include "forms/node_properties.h"
 #include "model/node_item.h"
 #include "session/application_session.h"
+#include "shell/category_pages.h"
 #include "shell/window_placement.h"
 #include "storage/database.h"
 
@@ -93,12 +94,7 @@ TNodePropertiesDialog::TNodePropertiesDialog(TApplicationSession& session,
     QMessageBox::warning(this, caption, text);
   };
 
-  fCategories = new QTreeWidget;
-  fCategories->setObjectName(QStringLiteral("Categories"));
-  fCategories->header()->hide();
-  fCategories->setRootIsDecorated(false);
-  fCategories->setMaximumWidth(160);
-  fPages = new QStackedWidget;
+  fPages = new TCategoryPages;
   for (const std::string& page : fProperties->Pages()) {
     const QString name = Text(page);
     if (page == TNodeProperties::kGeneralPage) {
@@ -115,12 +111,6 @@ TNodePropertiesDialog::TNodePropertiesDialog(TApplicationSession& session,
       AddPage(name, BuildMaintenance());
     }
   }
-  connect(fCategories, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-    if (item != nullptr) {
-      fPages->setCurrentIndex(fCategories->indexOfTopLevelItem(item));
-    }
-  });
-  fCategories->setCurrentItem(fCategories->topLevelItem(0));
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
                                        QDialogButtonBox::Apply);
@@ -129,11 +119,8 @@ TNodePropertiesDialog::TNodePropertiesDialog(TApplicationSession& session,
   connect(buttons, &QDialogButtonBox::rejected, this, &TNodePropertiesDialog::reject);
   connect(fApply, &QPushButton::clicked, this, [this] { Apply(); });
 
-  auto* body = new QHBoxLayout;
-  body->addWidget(fCategories);
-  body->addWidget(fPages, 1);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(body, 1);
+  layout->addWidget(fPages, 1);
   layout->addWidget(buttons);
   RestorePlacement(*this, "NodeProperties", QSize(560, 380));
 
@@ -179,20 +166,15 @@ TNodePropertiesDialog::TNodePropertiesDialog(TApplicationSession& session,
 TNodePropertiesDialog::~TNodePropertiesDialog() = default;
 
 void TNodePropertiesDialog::AddPage(const QString& name, QWidget* page) {
-  page->setObjectName(name);
-  fPages->addWidget(page);
-  fCategories->addTopLevelItem(new QTreeWidgetItem(QStringList{name}));
+  fPages->AddPage(name, page);
 }
 
 void TNodePropertiesDialog::ShowPage(const QString& name) {
-  const QList<QTreeWidgetItem*> found = fCategories->findItems(name, Qt::MatchExactly);
-  if (!found.isEmpty()) {
-    fCategories->setCurrentItem(found.front());
-  }
+  fPages->ShowPage(name);
 }
 
 QString TNodePropertiesDialog::CurrentPage() const {
-  return fPages->currentWidget()->objectName();
+  return fPages->CurrentPage();
 }
 
 QWidget* TNodePropertiesDialog::BuildGeneral() {

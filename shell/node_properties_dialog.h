@@ -26,6 +26,7 @@ class QTreeWidget;
 namespace qs {
 
 class TApplicationSession;
+class TCategoryPages;
 class TNodeItem;
 class TNodeProperties;
 struct TActionSwitch;
@@ -79,8 +80,7 @@ private:
   TColorGroups fColorGroups;
   std::unique_ptr<TNodeProperties> fProperties;
   bool fRefreshing = false;
-  QTreeWidget* fCategories;
-  QStackedWidget* fPages;
+  TCategoryPages* fPages;
   QPushButton* fApply = nullptr;
   // General
   QLineEdit* fName = nullptr;

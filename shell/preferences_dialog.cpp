@@ -9,6 +9,7 @@
 #include "session/application_session.h"
 #include "settings/settings_store.h"
 #include "settings/system_environment.h"
+#include "shell/category_pages.h"
 #include "shell/window_placement.h"
 
 #include <QCheckBox>
@@ -105,22 +106,16 @@ QHBoxLayout* RowLayout(QWidget* row) {
 TPreferencesDialog::TPreferencesDialog(TApplicationSession& session, QWidget* owner)
     : QDialog(owner), fSession(session),
       fForm(std::make_unique<TPreferencesForm>(session.Settings(), Styles())),
-      fCategories(new QListWidget), fPages(new QStackedWidget) {
+      fPages(new TCategoryPages) {
   setObjectName(QStringLiteral("PreferencesDialog"));
   setWindowTitle(tr("Preferences"));
   ShowError = [this](const QString& caption, const QString& text) {
     QMessageBox::warning(this, caption, text);
   };
 
-  fCategories->setObjectName(QStringLiteral("Categories"));
   for (const std::string& page : TPreferencesForm::Pages()) {
-    fCategories->addItem(Text(page));
-    fPages->addWidget(BuildPage(page));
+    fPages->AddPage(Text(page), BuildPage(page));
   }
-  fCategories->setSpacing(2);
-  fCategories->setFixedWidth(fCategories->sizeHintForColumn(0) + 28);
-  connect(fCategories, &QListWidget::currentRowChanged, fPages, &QStackedWidget::setCurrentIndex);
-  fCategories->setCurrentRow(0);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
                                        QDialogButtonBox::Apply);
@@ -129,11 +124,8 @@ TPreferencesDialog::TPreferencesDialog(TApplicationSession& session, QWidget* ow
   connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
           [this] { Apply(); });
 
-  auto* body = new QHBoxLayout;
-  body->addWidget(fCategories);
-  body->addWidget(fPages, 1);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(body, 1);
+  layout->addWidget(fPages, 1);
   layout->addWidget(buttons);
 
   // An empty data folder setting stands for the folder in use.
@@ -205,7 +197,6 @@ QWidget* TPreferencesDialog::BuildPage(const std::string& page) {
   }
   layout->addStretch();
   auto* scroll = new QScrollArea;
-  scroll->setObjectName(Text(page));
   scroll->setWidget(content);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -437,14 +428,11 @@ void TPreferencesDialog::Take(TPreference id) {
 }
 
 void TPreferencesDialog::ShowPage(const QString& name) {
-  const QList<QListWidgetItem*> found = fCategories->findItems(name, Qt::MatchExactly);
-  if (!found.isEmpty()) {
-    fCategories->setCurrentItem(found.front());
-  }
+  fPages->ShowPage(name);
 }
 
 QString TPreferencesDialog::CurrentPage() const {
-  return fPages->currentWidget()->objectName();
+  return fPages->CurrentPage();
 }
 
 bool TPreferencesDialog::Apply() {

@@ -20,6 +20,8 @@ class QWidget;
 
 namespace qs {
 
+class TCategoryPages;
+
 class TApplicationSession;
 class TPreferencesForm;
 struct TPreferenceControl;
@@ -61,8 +63,7 @@ private:
 
   TApplicationSession& fSession;
   std::unique_ptr<TPreferencesForm> fForm;
-  QListWidget* fCategories;
-  QStackedWidget* fPages;
+  TCategoryPages* fPages;
   std::map<TPreference, QWidget*> fFields;
   // fRows are the widgets enabled and disabled with a field (its label, unit, button).
   std::multimap<TPreference, QWidget*> fRows;

@@ -8,6 +8,7 @@
 #include "model/smart_folder.h"
 #include "session/application_session.h"
 #include "settings/settings_store.h"
+#include "shell/category_pages.h"
 #include "shell/condition_dialog.h"
 #include "shell/node_properties_dialog.h"
 #include "shell/window_placement.h"
@@ -188,31 +189,17 @@ TfrmSmartFolderProps::TfrmSmartFolderProps(TApplicationSession& session, TSmartF
     return editor.exec() == QDialog::Accepted;
   };
 
-  fCategories = new QTreeWidget;
-  fCategories->setObjectName(QStringLiteral("Categories"));
-  fCategories->header()->hide();
-  fCategories->setRootIsDecorated(false);
-  fCategories->setMaximumWidth(150);
-  fPages = new QStackedWidget;
+  fPages = new TCategoryPages;
   AddPage(tr(kGeneralPage), BuildGeneral());
   AddPage(tr(kScopePage), BuildScope());
   AddPage(tr(kCriteriaPage), BuildCriteria());
-  connect(fCategories, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-    if (item != nullptr) {
-      fPages->setCurrentIndex(fCategories->indexOfTopLevelItem(item));
-    }
-  });
-  fCategories->setCurrentItem(fCategories->topLevelItem(0));
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &TfrmSmartFolderProps::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &TfrmSmartFolderProps::reject);
 
-  auto* body = new QHBoxLayout;
-  body->addWidget(fCategories);
-  body->addWidget(fPages, 1);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(body, 1);
+  layout->addWidget(fPages, 1);
   layout->addWidget(buttons);
   RestorePlacement(*this, kWindowName, QSize(680, 460));
   fName->setFocus();
@@ -222,20 +209,15 @@ TfrmSmartFolderProps::TfrmSmartFolderProps(TApplicationSession& session, TSmartF
 TfrmSmartFolderProps::~TfrmSmartFolderProps() = default;
 
 void TfrmSmartFolderProps::AddPage(const QString& name, QWidget* page) {
-  page->setObjectName(name);
-  fPages->addWidget(page);
-  fCategories->addTopLevelItem(new QTreeWidgetItem(QStringList{name}));
+  fPages->AddPage(name, page);
 }
 
 void TfrmSmartFolderProps::ShowPage(const QString& name) {
-  const QList<QTreeWidgetItem*> found = fCategories->findItems(name, Qt::MatchExactly);
-  if (!found.isEmpty()) {
-    fCategories->setCurrentItem(found.front());
-  }
+  fPages->ShowPage(name);
 }
 
 QString TfrmSmartFolderProps::CurrentPage() const {
-  return fPages->currentWidget()->objectName();
+  return fPages->CurrentPage();
 }
 
 // --- General ---------------------------------------------------------------------------------

@@ -27,6 +27,8 @@ class QTreeWidgetItem;
 
 namespace qs {
 
+class TCategoryPages;
+
 class TApplicationSession;
 class TConditionRow;
 class TFolder;
@@ -109,8 +111,7 @@ private:
   TColorGroups fColorGroups;
   std::vector<std::string> fColorGroupNames;
   std::unique_ptr<TSmartFolderEditor> fEditor;
-  QTreeWidget* fCategories;
-  QStackedWidget* fPages;
+  TCategoryPages* fPages;
   // General
   QLineEdit* fName = nullptr;
   QCheckBox* fSyndicate = nullptr;
