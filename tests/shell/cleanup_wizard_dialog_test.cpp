@@ -5,7 +5,7 @@
 // Cancel), and after a reload the removed channels and their node files are gone. Every page
 // is saved as a picture (cleanup_wizard_*.png, recycle_bin_*.png in the working folder).
 #include "shell/cleanup_wizard_dialog.h"
-#include "tests/shell/offscreen_application.h"
+#include "tests/shell/session_window_test.h"
 
 #include "feeds/news_feed_site.h"
 #include "forms/cleanup_wizard.h"
@@ -47,37 +47,13 @@ constexpr const char* kFeed = R"(<?xml version="1.0" encoding="utf-8"?>
 <item><title>First</title><link>http://example.org/1</link><guid>one</guid></item>
 </channel></rss>)";
 
-class CleanupWizardDialogTest : public ::testing::Test {
+class CleanupWizardDialogTest : public SessionWindowTest {
 protected:
-  static void SetUpTestSuite() { StartOffscreenApplication(); }
-
   void SetUp() override {
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((fFolder.Path() / "config").string()));
+    SessionWindowTest::SetUp();
+    fSaveAtClose = true; // as the program does when it ends
     fServer.Serve("/feed.xml", 200, kFeed, "application/rss+xml");
     Open();
-  }
-
-  void TearDown() override { Close(); }
-
-  void Open() {
-    TApplicationSessionOptions options;
-    options.DataFolder = fFolder.Path() / "data";
-    options.Settings = TConfiguration();
-    fSession = std::make_unique<TApplicationSession>(std::move(options), &fNotifier);
-    fNotifier.SetHandler([this](TMessageId id, TMessageParam w, TMessageParam l) {
-      return fWindow != nullptr ? fWindow->Handle(id, w, l) : fSession->Handle(id, w, l);
-    });
-  }
-
-  void Close() {
-    fWindow.reset();
-    if (fSession != nullptr) {
-      fSession->BeginShutdown();
-      EXPECT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
-      fSession->SaveModified();
-      fSession.reset();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   TNewsFeedSite* AddChannel(TFolder& folder, const std::string& name, const std::string& path) {
@@ -139,11 +115,7 @@ protected:
 
   static TNodeItem* Find(const TGuid& guid) { return Roots().FindNode(guid, root_set::kChannels); }
 
-  test::TempDir fFolder;
   test::TLoopbackHttpServer fServer;
-  TWindowNotifier fNotifier{QApplication::instance()};
-  std::unique_ptr<TApplicationSession> fSession;
-  std::unique_ptr<TQuillstreamMainForm> fWindow;
   QStringList fErrors;
 };
 

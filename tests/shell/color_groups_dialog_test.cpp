@@ -3,7 +3,7 @@
 // the list, which the properties window's colour group list then offers.
 #include "shell/color_groups_dialog.h"
 
-#include "tests/shell/offscreen_application.h"
+#include "tests/shell/session_window_test.h"
 
 #include "session/application_session.h"
 #include "settings/settings_store.h"
@@ -27,38 +27,17 @@
 namespace qs {
 namespace {
 
-class ColorGroupsDialogTest : public ::testing::Test {
+class ColorGroupsDialogTest : public SessionWindowTest {
 protected:
-  static void SetUpTestSuite() { StartOffscreenApplication(); }
-
   void SetUp() override {
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((fFolder.Path() / "config").string()));
-    TApplicationSessionOptions options;
-    options.DataFolder = fFolder.Path() / "data";
-    options.Settings = TConfiguration();
-    fSession = std::make_unique<TApplicationSession>(std::move(options), &fNotifier);
-    fNotifier.SetHandler([this](TMessageId id, TMessageParam w, TMessageParam l) {
-      return fWindow != nullptr ? fWindow->Handle(id, w, l) : fSession->Handle(id, w, l);
-    });
+    SessionWindowTest::SetUp();
+    Open();
     fWindow = std::make_unique<TQuillstreamMainForm>(*fSession);
-  }
-
-  void TearDown() override {
-    fWindow.reset();
-    fSession->BeginShutdown();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
-    fSession.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   static TColorGroups Stored() {
     return LoadColorGroups(TSettingsStore(ProgramStoreLocation().File));
   }
-
-  test::TempDir fFolder;
-  TWindowNotifier fNotifier{QApplication::instance()};
-  std::unique_ptr<TApplicationSession> fSession;
-  std::unique_ptr<TQuillstreamMainForm> fWindow;
 };
 
 TEST_F(ColorGroupsDialogTest, AddsAGroupAndSavesTheListOnOk) {

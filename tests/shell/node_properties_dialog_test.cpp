@@ -4,7 +4,7 @@
 // session opened again reads back. Each page is saved as a picture (node_properties_*.png in
 // the working folder) for review.
 #include "shell/node_properties_dialog.h"
-#include "tests/shell/offscreen_application.h"
+#include "tests/shell/session_window_test.h"
 
 #include "feeds/news_feed_site.h"
 #include "forms/node_properties.h"
@@ -34,35 +34,11 @@
 namespace qs {
 namespace {
 
-class NodePropertiesDialogTest : public ::testing::Test {
+class NodePropertiesDialogTest : public SessionWindowTest {
 protected:
-  static void SetUpTestSuite() { StartOffscreenApplication(); }
-
   void SetUp() override {
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((fFolder.Path() / "config").string()));
+    SessionWindowTest::SetUp();
     Open();
-  }
-
-  void TearDown() override { Close(); }
-
-  void Open() {
-    TApplicationSessionOptions options;
-    options.DataFolder = fFolder.Path() / "data";
-    options.Settings = TConfiguration();
-    fSession = std::make_unique<TApplicationSession>(std::move(options), &fNotifier);
-    fNotifier.SetHandler([this](TMessageId id, TMessageParam w, TMessageParam l) {
-      return fWindow != nullptr ? fWindow->Handle(id, w, l) : fSession->Handle(id, w, l);
-    });
-  }
-
-  void Close() {
-    fWindow.reset();
-    if (fSession != nullptr) {
-      fSession->BeginShutdown();
-      EXPECT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
-      fSession.reset();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   static void Type(QLineEdit* edit, const QString& text) {
@@ -70,11 +46,6 @@ protected:
     edit->selectAll();
     QTest::keyClicks(edit, text);
   }
-
-  test::TempDir fFolder;
-  TWindowNotifier fNotifier{QApplication::instance()};
-  std::unique_ptr<TApplicationSession> fSession;
-  std::unique_ptr<TQuillstreamMainForm> fWindow;
 };
 
 TEST_F(NodePropertiesDialogTest, RenamesAChannelAndChangesItsIntervalForGood) {

@@ -5,7 +5,7 @@
 // again reads them back; Cancel changes nothing; the window's place is stored. Each page is
 // saved as a picture (preferences_*.png beside the test program) for review.
 #include "shell/preferences_dialog.h"
-#include "tests/shell/offscreen_application.h"
+#include "tests/shell/session_window_test.h"
 
 #include "feeds/news_feed_site.h"
 #include "forms/preferences_form.h"
@@ -43,38 +43,16 @@ constexpr char kFeed[] = R"(<?xml version="1.0"?>
 <item><title>Carried</title><link>http://feeds.example/1</link><guid>1</guid></item>
 </channel></rss>)";
 
-class PreferencesDialogTest : public ::testing::Test {
+class PreferencesDialogTest : public SessionWindowTest {
 protected:
-  static void SetUpTestSuite() { StartOffscreenApplication(); }
-
   void SetUp() override {
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((fFolder.Path() / "config").string()));
-    Open();
+    SessionWindowTest::SetUp();
+    Open(std::nullopt); // the settings of the settings file
   }
 
   void TearDown() override {
     Close();
     PublishSettings(TConfiguration()); // later tests start from the defaults
-  }
-
-  // Open starts a session that reads its settings from the settings file.
-  void Open() {
-    TApplicationSessionOptions options;
-    options.DataFolder = fFolder.Path() / "data";
-    fSession = std::make_unique<TApplicationSession>(std::move(options), &fNotifier);
-    fNotifier.SetHandler([this](TMessageId id, TMessageParam w, TMessageParam l) {
-      return fWindow != nullptr ? fWindow->Handle(id, w, l) : fSession->Handle(id, w, l);
-    });
-  }
-
-  void Close() {
-    fWindow.reset();
-    if (fSession != nullptr) {
-      fSession->BeginShutdown();
-      EXPECT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
-      fSession.reset();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   TPreferencesDialog* OpenFromMenu() {
@@ -121,10 +99,6 @@ protected:
     QTest::mouseClick(buttons->button(which), Qt::LeftButton);
   }
 
-  test::TempDir fFolder;
-  TWindowNotifier fNotifier{QApplication::instance()};
-  std::unique_ptr<TApplicationSession> fSession;
-  std::unique_ptr<TQuillstreamMainForm> fWindow;
   QStringList fErrors;
 };
 
@@ -202,7 +176,7 @@ TEST_F(PreferencesDialogTest, ProxyAndConnectionLimitTakeEffectAtOnceAndForGood)
   EXPECT_TRUE(store.ValueExists("PreferencesForm\\Dimensions", "Width"));
 
   Close();
-  Open();
+  Open(std::nullopt); // the settings of the settings file
   EXPECT_TRUE(fSession->Settings().ProxyUse());
   EXPECT_EQ(fSession->Settings().ProxyServer(), "127.0.0.1");
   EXPECT_EQ(fSession->Settings().ProxyPort(), std::to_string(proxy.Port()));

@@ -6,7 +6,7 @@
 // editor are saved as pictures (smart_folder_*.png, condition_*.png in the working folder)
 // for review.
 #include "shell/smart_folder_dialog.h"
-#include "tests/shell/offscreen_application.h"
+#include "tests/shell/session_window_test.h"
 
 #include "feeds/news_feed_site.h"
 #include "forms/smart_folder_editor.h"
@@ -44,12 +44,10 @@ namespace {
 
 const TDateTime kReceived = EncodeDateTime({2024, 5, 6, 10, 0, 0, 0});
 
-class SmartFolderDialogTest : public ::testing::Test {
+class SmartFolderDialogTest : public SessionWindowTest {
 protected:
-  static void SetUpTestSuite() { StartOffscreenApplication(); }
-
   void SetUp() override {
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((fFolder.Path() / "config").string()));
+    SessionWindowTest::SetUp();
     Open();
     // Alpha and Beta, each with news about Linux, read and unread, and other news.
     fAlpha = AddChannel(
@@ -59,28 +57,6 @@ protected:
     TDatabase& database = fSession->Database();
     database.SaveDatabase(Roots().Channels(), database.DatabaseFileOf(Roots().Channels()), false,
                           false);
-  }
-
-  void TearDown() override { Close(); }
-
-  void Open() {
-    TApplicationSessionOptions options;
-    options.DataFolder = fFolder.Path() / "data";
-    options.Settings = TConfiguration();
-    fSession = std::make_unique<TApplicationSession>(std::move(options), &fNotifier);
-    fNotifier.SetHandler([this](TMessageId id, TMessageParam w, TMessageParam l) {
-      return fWindow != nullptr ? fWindow->Handle(id, w, l) : fSession->Handle(id, w, l);
-    });
-  }
-
-  void Close() {
-    fWindow.reset();
-    if (fSession != nullptr) {
-      fSession->BeginShutdown();
-      EXPECT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
-      fSession.reset();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   void Reopen() {
@@ -189,10 +165,6 @@ protected:
     QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
   }
 
-  test::TempDir fFolder;
-  TWindowNotifier fNotifier{QApplication::instance()};
-  std::unique_ptr<TApplicationSession> fSession;
-  std::unique_ptr<TQuillstreamMainForm> fWindow;
   TNodeItem* fAlpha = nullptr;
   TNodeItem* fBeta = nullptr;
   QStringList fErrors;
