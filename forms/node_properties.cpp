@@ -207,12 +207,7 @@ TActionSwitch& TNodeProperties::Switch(bool TNewsActions::*field) {
 }
 
 TCheckState TNodeProperties::StateOf(bool TNewsActions::*field) const {
-  for (const TActionSwitch& action : AllSwitches()) {
-    if (action.Field == field) {
-      return action.State;
-    }
-  }
-  return TCheckState::Unchecked;
+  return const_cast<TNodeProperties*>(this)->Switch(field).State;
 }
 
 bool TNodeProperties::ShowSummaryEnabled() const {

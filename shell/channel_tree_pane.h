@@ -50,6 +50,8 @@ public:
   void SetRoot(TFolder* root);
 
   TNodeItem* SelectedNode() const;
+  // SelectedNodes are the nodes of every selected row.
+  std::vector<TNodeItem*> SelectedNodes() const;
   // Criterion is the view criterion of the selected row (its enclosing smart folder).
   const INewsFilter* Criterion() const;
   // Select focuses the first row of the node; false when it has none.
@@ -89,7 +91,6 @@ private:
   friend class TChannelTreeView;
   void FillRootSelector();
   void ApplyExpansion(const QModelIndex& parent);
-  std::vector<TNodeItem*> SelectedNodes() const;
 
   TChannelTreeModel* fModel;
   QTabBar* fTabs;

@@ -18,7 +18,9 @@
 #include <QVBoxLayout>
 
 namespace qs {
+namespace {
 
+// ColorOf is the colour of a stored blue-green-red value; ColorValueOf the reverse.
 QColor ColorOf(int32_t blueGreenRed) {
   const auto value = static_cast<uint32_t>(blueGreenRed);
   return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
@@ -30,6 +32,8 @@ int32_t ColorValueOf(const QColor& color) {
                               static_cast<uint32_t>(color.green()) << 8 |
                               static_cast<uint32_t>(color.blue()) << 16);
 }
+
+} // namespace
 
 TfrmColorGroups::TfrmColorGroups(const TColorGroups& groups, QWidget* owner)
     : QDialog(owner), fEditor(groups) {

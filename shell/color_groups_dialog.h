@@ -50,8 +50,4 @@ private:
   QPushButton* fRemove;
 };
 
-// ColorOf is the colour of a stored blue-green-red value; ColorValueOf the reverse.
-QColor ColorOf(int32_t blueGreenRed);
-int32_t ColorValueOf(const QColor& color);
-
 } // namespace qs

@@ -208,13 +208,14 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   fPreferencesAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
   BuildTray(); // its menu offers the preferences too
 
-  {
-    // A new installation starts with the five default colour groups, saved at once.
-    TSettingsStore writable = ProgramSettingsStore();
-    fColorGroups = StartColorGroups(writable);
-    writable.Save();
+  TSettingsStore store = ProgramSettingsStore();
+  // A new installation starts with the five default colour groups, saved at once.
+  fColorGroups = StartColorGroups(store);
+  try {
+    store.Save();
+  } catch (const std::exception&) {
+    // A settings file that cannot be written gets the defaults again at the next start.
   }
-  const TSettingsStore store = ProgramSettingsStore();
   fList->ApplySettings(fSession.Settings());
   fList->LoadState(store);
   fTree->ApplySettings(fSession.Settings());
@@ -373,13 +374,7 @@ void TQuillstreamMainForm::OpenNewspaper(bool global) {
 }
 
 void TQuillstreamMainForm::OpenProperties() {
-  std::vector<TNodeItem*> nodes;
-  for (const QModelIndex& index : fTree->View()->selectionModel()->selectedRows()) {
-    if (const TTreeRow* row = fTree->Model()->RowOf(index)) {
-      nodes.push_back(row->Node);
-    }
-  }
-  OpenProperties(std::move(nodes));
+  OpenProperties(fTree->SelectedNodes());
 }
 
 void TQuillstreamMainForm::OpenProperties(std::vector<TNodeItem*> nodes) {
@@ -453,14 +448,9 @@ void TQuillstreamMainForm::OpenCleanupWizard() {
 }
 
 void TQuillstreamMainForm::DeleteSelectedNodes() {
-  std::vector<TNodeItem*> nodes;
-  for (const QModelIndex& index : fTree->View()->selectionModel()->selectedRows()) {
-    if (const TTreeRow* row = fTree->Model()->RowOf(index)) {
-      if (!Roots().IsRoot(row->Node) && row->Node != &Roots().Recycler()) {
-        nodes.push_back(row->Node);
-      }
-    }
-  }
+  std::vector<TNodeItem*> nodes = fTree->SelectedNodes();
+  std::erase_if(
+      nodes, [](TNodeItem* node) { return Roots().IsRoot(node) || node == &Roots().Recycler(); });
   if (nodes.empty()) {
     QApplication::beep();
     return;
