@@ -36,6 +36,8 @@ public:
   }
   // Extract takes the node out of the list and hands it to the caller.
   std::unique_ptr<TNodeItem> Extract(TNodeItem* node);
+  // Swap exchanges the places of two nodes of the list.
+  void Swap(size_t first, size_t second) { std::swap(fNodes.at(first), fNodes.at(second)); }
   // Clear frees every node.
   void Clear();
   // SortChildren orders the nodes by name (compared upper-cased, in UTF-16 unit order).

@@ -164,12 +164,17 @@ void TApplicationSession::Load() {
   Status("Preparing data...");
   // News that aged while the program was not running goes now, not at the next update.
   if (!fDatabase->ConversionPending()) {
-    Roots().ForEachRoot(kRetentionRoots, [](TFolder& root) {
-      ApplyRetentionBelow(root, {});
-      return true;
-    });
+    PurgeNews();
   }
   fDayChange.Changed(ModelNow());
+}
+
+void TApplicationSession::PurgeNews() {
+  WaitForSaves();
+  Roots().ForEachRoot(kRetentionRoots, [](TFolder& root) {
+    ApplyRetentionBelow(root, {});
+    return true;
+  });
 }
 
 void TApplicationSession::StartChecking() {

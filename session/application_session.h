@@ -137,6 +137,11 @@ public:
   // as "name: message".
   std::vector<std::string> SaveModified();
 
+  // PurgeNews applies every channel's retention rules now (old news and news over the
+  // channel's limit go to the recycle bin or away); the changed channels are saved with the
+  // next save.
+  void PurgeNews();
+
   // DeleteNodes deletes nodes of the trees (roots and the recycle bin are skipped, a node
   // inside another given folder goes with that folder): the updates below them stop, they
   // leave their trees for the deleted nodes, and the tree files of their roots are saved at

@@ -26,6 +26,7 @@
 #include "shell/drop_dialog.h"
 #include "shell/feed_wizard_dialog.h"
 #include "shell/frame_news_browser.h"
+#include "shell/main_actions.h"
 #include "shell/news_list_pane.h"
 #include "shell/newspaper_window.h"
 #include "shell/node_properties_dialog.h"
@@ -173,44 +174,18 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   ApplyLayout(layout >= 1 && layout <= 3 ? static_cast<TBrowserLayout>(layout)
                                          : TBrowserLayout::FullHeightTree);
   BuildStatusBar();
-  QMenu* file = menuBar()->addMenu(tr("&File"));
-  file->addAction(tr("New News&feed Channel..."), this, [this] { OpenFeedWizard({}, {}); });
-  QAction* newSmartFolder =
-      file->addAction(tr("New &Smart Folder..."), this, [this] { OpenNewSmartFolder(); });
-  newSmartFolder->setObjectName(QStringLiteral("actSiteNewSmartFolder"));
-  QAction* properties = file->addAction(tr("P&roperties..."), this, [this] { OpenProperties(); });
-  properties->setObjectName(QStringLiteral("actProperties"));
-  properties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
-  QAction* remove = file->addAction(tr("&Delete"), this, [this] { DeleteSelectedNodes(); });
-  remove->setObjectName(QStringLiteral("actSiteDelete"));
-  // The channel tree's context menu offers them too; Del deletes in the tree only.
-  fTree->View()->setContextMenuPolicy(Qt::ActionsContextMenu);
-  fTree->View()->addAction(newSmartFolder);
-  fTree->View()->addAction(properties);
+  // Del deletes in the tree; the Edit menu's Delete follows the pane with the focus.
   auto* treeDelete = new QAction(tr("&Delete"), fTree->View());
   treeDelete->setShortcut(QKeySequence(Qt::Key_Delete));
   treeDelete->setShortcutContext(Qt::WidgetShortcut);
   connect(treeDelete, &QAction::triggered, this, [this] { DeleteSelectedNodes(); });
   fTree->View()->addAction(treeDelete);
-  QMenu* tools = menuBar()->addMenu(tr("&Tools"));
-  tools->addAction(tr("Make &Newspaper"), this, [this] { OpenNewspaper(false); })
-      ->setObjectName(QStringLiteral("actToolsNewsPaper"));
-  tools->addAction(tr("Make &Global Newspaper"), this, [this] { OpenNewspaper(true); })
-      ->setObjectName(QStringLiteral("actToolsNewspaperAll"));
-  tools->addAction(tr("&Cleanup..."), this, [this] { OpenCleanupWizard(); })
-      ->setObjectName(QStringLiteral("actCleanupWizard"));
-  tools->addAction(tr("Manage Color Groups..."), this, [this] { ManageColorGroups(); })
-      ->setObjectName(QStringLiteral("actToolsColorGroups"));
-  tools->addSeparator();
-  fPreferencesAction =
-      tools->addAction(tr("&Preferences..."), this, [this] { OpenPreferences(this, fSession); });
-  fPreferencesAction->setObjectName(QStringLiteral("actOptionsConfiguration"));
-  fPreferencesAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
-  BuildTray(); // its menu offers the preferences too
-
   TSettingsStore store = ProgramSettingsStore();
   // A new installation starts with the five default colour groups, saved at once.
   fColorGroups = StartColorGroups(store);
+  if (!fColorGroups.empty()) {
+    fLastColorGroup = fColorGroups.front().Name;
+  }
   try {
     store.Save();
   } catch (const std::exception&) {
@@ -237,6 +212,8 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
     NodeChanged(fList->ShownNode());
     fMarks.Mark(TRefreshMark::ListRepaint);
   });
+  BuildCommands();
+  BuildTray();
   const TWindowPlacement placement = store.RestoreWindow("MainForm", 1100, 720, 60, 40);
   setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
   if (placement.Maximized) {
@@ -258,7 +235,10 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   ShowStatus(QString::fromUtf8(kStatusHelp));
 }
 
-TQuillstreamMainForm::~TQuillstreamMainForm() = default;
+TQuillstreamMainForm::~TQuillstreamMainForm() {
+  // Closing the window moves the focus while the window is half destroyed.
+  disconnect(fFocusWatch);
+}
 
 QWidget* TQuillstreamMainForm::BrowserPane() const {
   return fBrowserPane;
@@ -651,9 +631,8 @@ void TQuillstreamMainForm::BuildTray() {
   fTray = new QSystemTrayIcon(ProgramIcon(false), this);
   fTray->setToolTip(QStringLiteral("Quillstream 1.9"));
   auto* menu = new QMenu(this);
-  menu->addAction(tr("&Restore"), this, [this] { RestoreFromTray(); });
-  menu->addAction(fPreferencesAction);
-  menu->addAction(tr("E&xit"), this, [this] { RequestClose(TCloseKind::Explicit); });
+  fActions->BuildMenu(*menu, kTrayMenu);
+  menu->setDefaultAction(Command("actTrayRestore"));
   fTray->setContextMenu(menu);
   connect(fTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
     if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::DoubleClick) {
@@ -790,7 +769,9 @@ void TQuillstreamMainForm::RefreshTick() {
     fList->Repaint();
   }
   fMarks.Take(TRefreshMark::Caption);
-  fMarks.Take(TRefreshMark::Actions);
+  if (fMarks.Take(TRefreshMark::Actions)) {
+    RefreshActions();
+  }
   RefreshStatusPanels();
   if (fClose.Terminating) {
     // The workers are asked again on every tick until all have stopped.
@@ -867,11 +848,14 @@ void TQuillstreamMainForm::StepToUnread(bool forward) {
 }
 
 void TQuillstreamMainForm::ShowSelectedItem() {
+  RefreshActions();
   TframeNewsBrowser* preview = Preview();
   if (preview == nullptr) {
     return; // the browser shows the selection once it exists
   }
-  if (const TNewsItemPtr& item = fList->SelectedItem()) {
+  if (TNodeItem* node = fTree->SelectedNode(); fNewspaperMode && node != nullptr) {
+    ShowNewspaper(*preview, *node); // the node's news as one page
+  } else if (const TNewsItemPtr& item = fList->SelectedItem()) {
     preview->ShowNews(dynamic_cast<TNewsContainer*>(fList->ShownNode()), item);
   } else if (TNodeItem* node = fTree->SelectedNode()) {
     preview->ShowNode(*node);

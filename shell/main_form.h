@@ -8,6 +8,7 @@
 #pragma once
 
 #include "forms/close_request.h"
+#include "forms/main_commands.h"
 #include "forms/main_form_state.h"
 #include "forms/pane_sizes.h"
 #include "forms/startup_wizard.h"
@@ -22,10 +23,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
 class QLabel;
+class QMenu;
+class QUrl;
 class QProgressBar;
 class QSplitter;
 class QStackedWidget;
@@ -39,6 +43,7 @@ class TApplicationSession;
 class TBrowserTabs;
 class TChannelTreePane;
 class TCleanupWizardDialog;
+class TMainActions;
 class TNewsListPane;
 class TNewsItem;
 class TNodeItem;
@@ -92,6 +97,16 @@ public:
   // Tell shows a problem to the user (caption, text); tests replace it.
   std::function<void(const QString& caption, const QString& text)> Tell;
 
+  // OpenUrl hands a web address to the desktop's browser (null: QDesktopServices); tests
+  // record it. Only http, https and ftp addresses reach it.
+  std::function<void(const QUrl& url)> OpenUrl;
+
+  // Command is the action of the action table with that name; RefreshActions gives every
+  // action the state the selection, the focus and the view call for now.
+  QAction* Command(std::string_view name) const;
+  void RefreshActions();
+  TCommandContext CommandContext() const;
+
   // StepToUnread focuses the next (or previous) unread item: in the list, else in the next
   // channel with unread news; after a full turn of the tree it says none was found.
   void StepToUnread(bool forward);
@@ -118,6 +133,46 @@ protected:
 
 private:
   void CreateBrowser();
+  // BuildCommands makes the actions, connects what they do and builds the menus, the
+  // pop-up menus and the toolbar from the layout table.
+  void BuildCommands();
+  void ShowNewsMenu(const QPoint& where);
+  // FillListMenu fills a submenu that lists what exists now (the colour groups, the
+  // favourites keepers, ...).
+  void FillListMenu(std::string_view caption, QMenu& menu);
+  // ChangeNews applies a change to every selected item (and the items of a selected
+  // collapsed thread), then shows the change.
+  void ChangeNews(const std::function<void(TNewsItem&)>& change);
+  void LabelSelectedNews(const std::string& group);
+  // OpenExternal hands an address to the desktop's browser when it is a web address.
+  void OpenExternal(const QString& address);
+  // AskFirst asks the question unless the user turned it off; false when the answer was No.
+  bool AskFirst(bool ask, void (TConfiguration::*dontAskAgain)(bool), const QString& text);
+  // UpdateNodes queues the nodes that are not busy, after going online when offline.
+  void UpdateNodes(const std::vector<TNodeItem*>& nodes);
+  void StopSelected();
+  // ChangeSelectedNodes applies a change to every selected node but the recycle bin, after
+  // the question unless the user turned it off.
+  void ChangeSelectedNodes(bool ask, void (TConfiguration::*dontAskAgain)(bool),
+                           const QString& question, const std::function<void(TNodeItem&)>& change);
+  void ClearSelected();
+  void CatchUpSelected();
+  // MoveSelected moves the selected node past its neighbour within its folder.
+  void MoveSelected(bool up);
+  void SortSelectedFolder();
+  // SaveTreeOf writes the tree file of the node's root.
+  void SaveTreeOf(TNodeItem& node);
+  void NewFolder();
+  void NewFavouritesKeeper();
+  // SetOffline switches offline mode, stores it and tells the browsers; going online checks
+  // at once.
+  void SetOffline(bool offline);
+  void FlushToDisk();
+  // StepRow focuses the next or previous row of the news list.
+  void StepRow(bool forward);
+  void SetBrowserShown(bool shown);
+  void WriteViewSetting(const char* key, bool value);
+  void OpenHelp();
   void BuildStatusBar();
   void BuildTray();
   void RefreshTick();
@@ -184,7 +239,15 @@ private:
   std::vector<QLabel*> fPanels;
   QProgressBar* fGauge = nullptr;
   QSystemTrayIcon* fTray = nullptr;
-  QAction* fPreferencesAction = nullptr;
+  TMainActions* fActions = nullptr;
+  QMenu* fNewsMenu = nullptr;
+  // fLastColorGroup is the group "Set Last Color Label" gives (the first group at start).
+  std::string fLastColorGroup;
+  QMetaObject::Connection fFocusWatch;
+  // fFocusedPane is the tree's or the list's view, whichever had the focus last.
+  QPointer<QWidget> fFocusedPane;
+  bool fNewspaperMode = false;
+  bool fBrowserMaximized = false;
   QTimer* fRefreshTimer;
   QTimer* fCheckTimer;
   QTimer* fTrayTimer;

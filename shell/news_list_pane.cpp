@@ -417,14 +417,40 @@ const TNewsItemPtr& TNewsListPane::SelectedItem() const {
   return row != nullptr ? row->Item : kNone;
 }
 
-std::vector<TNewsItemPtr> TNewsListPane::SelectedItems() const {
+std::vector<TNewsItemPtr> TNewsListPane::SelectedItems(bool belowCollapsed) const {
   std::vector<TNewsItemPtr> items;
   for (const QModelIndex& index : fView->selectionModel()->selectedRows()) {
-    if (const TNewsRow* row = fModel->RowOf(index)) {
+    if (TNewsRow* row = fModel->RowOf(index)) {
       items.push_back(row->Item);
+      if (belowCollapsed && !row->Children.empty() && !fView->isExpanded(index)) {
+        std::vector<TNewsRow*> below;
+        TNewsRows::AllBelow(*row, below);
+        for (const TNewsRow* inner : below) {
+          items.push_back(inner->Item);
+        }
+      }
     }
   }
   return items;
+}
+
+std::vector<TSelectedNews> TNewsListPane::SelectedRows() const {
+  std::vector<TSelectedNews> rows;
+  for (const QModelIndex& index : fView->selectionModel()->selectedRows()) {
+    TNewsRow* row = fModel->RowOf(index);
+    if (row == nullptr) {
+      continue;
+    }
+    TSelectedNews selected{row->Item.get(), false};
+    if (!row->Children.empty() && !fView->isExpanded(index)) {
+      std::vector<TNewsRow*> below;
+      TNewsRows::AllBelow(*row, below);
+      selected.CollapsedHoldsUnread = std::any_of(
+          below.begin(), below.end(), [](const TNewsRow* inner) { return !inner->Item->IsRead(); });
+    }
+    rows.push_back(selected);
+  }
+  return rows;
 }
 
 bool TNewsListPane::Focus(const TNewsItem* item) {

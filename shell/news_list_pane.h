@@ -5,6 +5,7 @@
 #pragma once
 
 #include "forms/columns_settings_list.h"
+#include "forms/main_commands.h"
 #include "forms/mark_as_read_timer.h"
 #include "forms/news_rows.h"
 #include "forms/quick_filter.h"
@@ -62,8 +63,12 @@ public:
   void Repaint();
   TNodeItem* ShownNode() const { return fNode; }
   const TNewsItemPtr& SelectedItem() const;
-  // SelectedItems are the items of the selected rows.
-  std::vector<TNewsItemPtr> SelectedItems() const;
+  // SelectedItems are the items of the selected rows; with belowCollapsed also the items
+  // below a selected thread row that is collapsed.
+  std::vector<TNewsItemPtr> SelectedItems(bool belowCollapsed = false) const;
+  // SelectedRows are the selected rows, each telling whether it is a collapsed thread with
+  // an unread item below it.
+  std::vector<TSelectedNews> SelectedRows() const;
 
   // Focus focuses, selects and scrolls to the item's row; false when it has none.
   bool Focus(const TNewsItem* item);

@@ -87,7 +87,7 @@ protected:
   TCleanupWizardDialog& OpenWizard() {
     QAction* action = fWindow->findChild<QAction*>(QStringLiteral("actCleanupWizard"));
     EXPECT_NE(action, nullptr);
-    EXPECT_EQ(action->text(), QStringLiteral("&Cleanup..."));
+    EXPECT_EQ(action->text(), QStringLiteral("Cleanup..."));
     action->trigger();
     auto* dialog = fWindow->findChild<TCleanupWizardDialog*>();
     EXPECT_NE(dialog, nullptr);
@@ -261,7 +261,7 @@ TEST_F(CleanupWizardDialogTest, RemovesADuplicateAndADeadChannelOnlyOnFinish) {
 TEST_F(CleanupWizardDialogTest, RecycleBinPropertiesKeepDeletedNewsForTheDaysGiven) {
   ShowWindow();
   ASSERT_TRUE(fWindow->ChannelTree()->Select(&Roots().Recycler()));
-  fWindow->findChild<QAction*>(QStringLiteral("actProperties"))->trigger();
+  fWindow->findChild<QAction*>(QStringLiteral("actSiteProps"))->trigger();
   auto* dialog = fWindow->findChild<TRecycleBinPropertiesDialog*>();
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));

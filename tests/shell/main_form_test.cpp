@@ -8,6 +8,7 @@
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "session/application_session.h"
+#include "settings/color_groups.h"
 #include "shell/channel_tree_pane.h"
 #include "shell/news_list_pane.h"
 #include "shell/window_notifier.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QSplitter>
 #include <QTest>
 #include <QTreeView>
@@ -274,6 +276,122 @@ TEST_F(MainFormTest, DelInTheTreeDeletesTheSelectedFolderWithItsChannelForGood) 
   Open();
   EXPECT_EQ(Roots().Channels().Children().Count(), 0u);
   EXPECT_EQ(Rows(*fWindow->ChannelTree()), QStringList{});
+}
+
+TEST_F(MainFormTest, ShortcutsUpdateMarkAndLabelTheSelection) {
+  MakeDataFolder();
+  TQuillstreamMainForm& window = Open();
+  ASSERT_TRUE(window.ChannelTree()->Select(&Channel()));
+  window.ChannelTree()->View()->setFocus();
+  QTest::keyClick(&window, Qt::Key_F5);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RowCount(*window.NewsList()) == 2; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
+  EXPECT_EQ(Channel().GetUnreadCount(), 2);
+
+  QTreeView* list = window.NewsList()->View();
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(window.NewsList()->SelectedItems().size(), 2u);
+  QTest::keyClick(list, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(Channel().GetUnreadCount(), 0);
+  EXPECT_FALSE(window.Command("actNewsMarkAsRead")->isEnabled()) << "nothing left to mark";
+  QTest::keyClick(list, Qt::Key_U, Qt::ControlModifier);
+  EXPECT_EQ(Channel().GetUnreadCount(), 2);
+
+  // "Set Last Color Label" gives the first colour group until another is chosen.
+  window.Command("actNewsColorLabel")->trigger();
+  for (const TNewsItemPtr& item : window.NewsList()->SelectedItems()) {
+    EXPECT_EQ(item->ColorGroup, DefaultColorGroups().front().Name);
+  }
+  EXPECT_TRUE(Channel().Modified());
+}
+
+TEST_F(MainFormTest, SimpleModeLeavesTheAdvancedCommandsOut) {
+  struct Case {
+    bool Simple;
+    int NewsEntries;
+    QKeySequence UpdateAll;
+  };
+  for (const Case& c :
+       {Case{true, 3, QKeySequence()}, Case{false, 25, QKeySequence(Qt::CTRL | Qt::Key_F5)}}) {
+    TConfiguration settings;
+    settings.SetSimpleMode(c.Simple);
+    TQuillstreamMainForm& window = Open(settings);
+    auto* news = window.findChild<QMenu*>(QStringLiteral("&News"));
+    ASSERT_NE(news, nullptr);
+    int entries = 0;
+    for (QAction* entry : news->actions()) {
+      entries += entry->isSeparator() ? 0 : 1;
+    }
+    EXPECT_EQ(entries, c.NewsEntries) << c.Simple;
+    EXPECT_EQ(window.Command("actUpdateAllIncoming")->shortcut(), c.UpdateAll) << c.Simple;
+    EXPECT_EQ(window.Command("actSiteNewChannel")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    TearDown();
+  }
+}
+
+TEST_F(MainFormTest, OnlyWebAddressesOfItemsReachTheDesktop) {
+  MakeDataFolder();
+  TQuillstreamMainForm& window = Open();
+  ASSERT_TRUE(window.ChannelTree()->Select(&Channel()));
+  window.Command("actUpdate")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RowCount(*window.NewsList()) == 2; }, 30000));
+  QList<QUrl> opened;
+  window.OpenUrl = [&opened](const QUrl& url) {
+    opened << url;
+  };
+  QTreeView* list = window.NewsList()->View();
+  for (const char* address :
+       {"http://example.org/1", "file:///etc/passwd", "javascript:alert(1)", "-option"}) {
+    list->setCurrentIndex(list->model()->index(0, 0));
+    window.NewsList()->SelectedItem()->Url = address;
+    window.RefreshActions();
+    window.Command("actNewsOpenCurrent")->trigger();
+  }
+  EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("http://example.org/1"))});
+}
+
+TEST_F(MainFormTest, OfflineUpdateAsksAndMoveDownKeepsTheNewOrder) {
+  MakeDataFolder();
+  {
+    // A second channel after the first in the folder.
+    TQuillstreamMainForm& window = Open();
+    auto& news = dynamic_cast<TFolder&>(*Roots().Channels().Children().At(0));
+    ASSERT_TRUE(window.ChannelTree()->Select(&news));
+    auto site = std::make_unique<TNewsFeedSite>();
+    site->Guid = TGuid::NewGuid();
+    site->Name = "Zulu";
+    site->Url = fServer.Url("/feed.xml");
+    news.Children().Add(std::move(site))->SetModified(true);
+    ASSERT_TRUE(window.ChannelTree()->Select(&Channel()));
+    window.RefreshActions();
+    QTest::keyClick(&window, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(news.Children().At(0)->Name, "Zulu");
+    EXPECT_FALSE(window.Command("actSiteMoveDn")->isEnabled()) << "the channel is last now";
+
+    window.Command("actSiteWorkOffline")->trigger();
+    EXPECT_TRUE(fSession->Settings().OfflineMode());
+    QStringList asked;
+    window.Ask = [&asked](const QString&, const QString& text, bool) {
+      asked << text;
+      return std::make_pair(false, false);
+    };
+    window.Command("actUpdate")->trigger();
+    EXPECT_EQ(asked, QStringList{QStringLiteral(
+                         "You're in offline mode now. Would you like to go online?")});
+    EXPECT_TRUE(fSession->Settings().OfflineMode());
+    EXPECT_EQ(fSession->Activity().WaitingUpdates + fSession->Activity().RunningUpdates, 0u);
+    window.Command("actSiteWorkOffline")->trigger();
+  }
+  fWindow.reset();
+  fSession->BeginShutdown();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
+  fSession->SaveModified();
+  fSession.reset();
+  Open();
+  auto& news = dynamic_cast<TFolder&>(*Roots().Channels().Children().At(0));
+  ASSERT_EQ(news.Children().Count(), 2u);
+  EXPECT_EQ(news.Children().At(0)->Name, "Zulu");
 }
 
 } // namespace

@@ -64,7 +64,7 @@ TEST_F(NodePropertiesDialogTest, RenamesAChannelAndChangesItsIntervalForGood) {
   fWindow->ChannelTree()->Rebuild();
   ASSERT_TRUE(fWindow->ChannelTree()->Select(channel));
 
-  QAction* action = fWindow->findChild<QAction*>(QStringLiteral("actProperties"));
+  QAction* action = fWindow->findChild<QAction*>(QStringLiteral("actSiteProps"));
   ASSERT_NE(action, nullptr);
   EXPECT_EQ(action->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Return));
   action->trigger();
@@ -145,7 +145,7 @@ TEST_F(NodePropertiesDialogTest, ActionsOfTwoChannelsChangeOnlyWhatTheUserSwitch
   QTreeView* view = fWindow->ChannelTree()->View();
   view->selectionModel()->select(view->indexBelow(view->currentIndex()),
                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  fWindow->findChild<QAction*>(QStringLiteral("actProperties"))->trigger();
+  fWindow->findChild<QAction*>(QStringLiteral("actSiteProps"))->trigger();
   auto* dialog = fWindow->findChild<TNodePropertiesDialog*>();
   ASSERT_NE(dialog, nullptr);
   ASSERT_EQ(dialog->Properties().Nodes().size(), 2u);

@@ -142,6 +142,8 @@ protected:
     if (command == nullptr) {
       return nullptr;
     }
+    fWindow->RefreshActions();
+    EXPECT_TRUE(command->isEnabled()) << action;
     command->trigger();
     auto* dialog = fWindow->findChild<TfrmSmartFolderProps*>();
     EXPECT_NE(dialog, nullptr);
@@ -172,7 +174,8 @@ protected:
 
 TEST_F(SmartFolderDialogTest, NewSmartFolderWithTwoConditionsShowsTheMatchingNewsForGood) {
   ShowMainWindow();
-  ASSERT_TRUE(fWindow->ChannelTree()->Select(fAlpha));
+  // New smart folders are made on the "Smart Folders" tab.
+  fWindow->ChannelTree()->SetTab(TTreeTab::SmartFolders);
   TfrmSmartFolderProps* dialog = Trigger("actSiteNewSmartFolder");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("New Smart Folder"));
@@ -306,7 +309,6 @@ TEST_F(SmartFolderDialogTest, PropertiesOfASmartFolderCancelChangesNothingOkKeep
 
   ShowMainWindow();
   fWindow->ChannelTree()->SetTab(TTreeTab::SmartFolders);
-  ASSERT_TRUE(fWindow->ChannelTree()->Select(smart));
   // A new smart folder cancelled is not added.
   TfrmSmartFolderProps* dialog = Trigger("actSiteNewSmartFolder");
   ASSERT_NE(dialog, nullptr);
@@ -314,7 +316,8 @@ TEST_F(SmartFolderDialogTest, PropertiesOfASmartFolderCancelChangesNothingOkKeep
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(FindSmartFolder("Untitled"), nullptr);
 
-  dialog = Trigger("actProperties");
+  ASSERT_TRUE(fWindow->ChannelTree()->Select(smart));
+  dialog = Trigger("actSiteProps");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Smart Folder Properties"));
   // The folder's schedule, actions and notifications are those of every node.
@@ -338,7 +341,8 @@ TEST_F(SmartFolderDialogTest, PropertiesOfASmartFolderCancelChangesNothingOkKeep
   EXPECT_EQ(smart->Filter().State()->Conditions.Count(), 1u);
 
   // The scope narrowed to Beta, through the check boxes; a name left empty is refused first.
-  dialog = Trigger("actProperties");
+  ASSERT_TRUE(fWindow->ChannelTree()->Select(smart));
+  dialog = Trigger("actSiteProps");
   ASSERT_NE(dialog, nullptr);
   auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("Name"));
   name->clear();
