@@ -13,6 +13,7 @@
 #include "session/application_session.h"
 #include "settings/settings_store.h"
 #include "settings/system_environment.h"
+#include "shell/action_shortcuts.h"
 #include "shell/browser_tabs.h"
 #include "shell/channel_tree_pane.h"
 #include "shell/frame_news_browser.h"
@@ -20,6 +21,7 @@
 #include "shell/main_form.h"
 #include "shell/news_list_pane.h"
 #include "shell/preferences_dialog.h"
+#include "shell/shortcut_editor_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -194,6 +196,17 @@ void TQuillstreamMainForm::BuildCommands() {
   a.On("actToolsNewspaperAll", [this] { OpenNewspaper(true); });
   a.On("actOptionsConfiguration", [this] { OpenPreferences(this, fSession); });
   a.On("actToolsColorGroups", [this] { ManageColorGroups(); });
+  a.On("actToolsEditShortcuts", [this] {
+    TSettingsStore store(ProgramStoreLocation().File);
+    if (!EditShortcuts(this, store)) {
+      return;
+    }
+    try {
+      store.Save();
+    } catch (const std::exception& failure) {
+      Tell(tr("Error"), QString::fromUtf8(failure.what()));
+    }
+  });
 
   a.On("actNewTab", [this] {
     if (fTabs != nullptr) {
@@ -278,8 +291,10 @@ void TQuillstreamMainForm::BuildCommands() {
   toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   a.BuildToolBar(*toolBar);
 
-  // The view's switches as they were left.
+  // The user's own keys, and the view's switches as they were left.
   const TSettingsStore store = TSettingsStore(ProgramStoreLocation().File);
+  QList<QAction*> actions(a.All().begin(), a.All().end());
+  RegisterAndLoadShortcuts(kMainFormShortcuts, actions, store);
   fNewspaperMode = store.ReadBool(kViewSection, "ItemsInHTML", false);
   fBrowserPane->setVisible(store.ReadBool(kViewSection, "Browser", true));
   statusBar()->setVisible(store.ReadBool(kViewSection, "StatusBar", true));

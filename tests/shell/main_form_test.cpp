@@ -9,6 +9,8 @@
 #include "model/model_roots.h"
 #include "session/application_session.h"
 #include "settings/color_groups.h"
+#include "settings/settings_store.h"
+#include "settings/system_environment.h"
 #include "shell/channel_tree_pane.h"
 #include "shell/news_list_pane.h"
 #include "shell/window_notifier.h"
@@ -392,6 +394,24 @@ TEST_F(MainFormTest, OfflineUpdateAsksAndMoveDownKeepsTheNewOrder) {
   auto& news = dynamic_cast<TFolder&>(*Roots().Channels().Children().At(0));
   ASSERT_EQ(news.Children().Count(), 2u);
   EXPECT_EQ(news.Children().At(0)->Name, "Zulu");
+}
+
+TEST_F(MainFormTest, StoredShortcutsReplaceTheDefaults) {
+  {
+    TSettingsStore store(ProgramStoreLocation().File);
+    store.WriteString("MainForm\\Shortcuts", "actUpdate", "F9;Ctrl+Shift+U");
+    store.Save();
+  }
+  MakeDataFolder();
+  TQuillstreamMainForm& window = Open();
+  EXPECT_EQ(window.Command("actUpdate")->shortcuts(),
+            (QList<QKeySequence>{QKeySequence(Qt::Key_F9),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)}));
+  ASSERT_TRUE(window.ChannelTree()->Select(&Channel()));
+  QTest::keyClick(&window, Qt::Key_F5);
+  EXPECT_EQ(fSession->Activity().WaitingUpdates + fSession->Activity().RunningUpdates, 0u);
+  QTest::keyClick(&window, Qt::Key_F9);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RowCount(*window.NewsList()) == 2; }, 30000));
 }
 
 } // namespace
