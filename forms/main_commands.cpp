@@ -400,8 +400,6 @@ constexpr std::string_view kAbsent[] = {
     "actNewsPronounceTitle",
     "actHelpCheckUpdates",
     "actNewsJoinAndDecode",
-    "actNewsCopyClipboard",
-    "actNewsSendEmail",
     "actNewsToBlog",
     "actNewsPrint",
 };

@@ -154,10 +154,6 @@ TframeNewsBrowser::~TframeNewsBrowser() {
   // The page goes before the interceptor and the page file it uses.
   fView->setPage(nullptr);
   delete fPage;
-  if (!fMailFile.empty()) {
-    std::error_code error;
-    std::filesystem::remove(fMailFile, error);
-  }
 }
 
 std::filesystem::path TframeNewsBrowser::PageFile() const {
@@ -568,30 +564,28 @@ void TframeNewsBrowser::SendPageByEMail(bool withGreeting) {
   const QString title = fPage->title();
   const QUrl address = fPage->url();
   fPage->toHtml([this, title, address, withGreeting](const QString& html) {
+    TMailMessage message;
+    message.Subject = title;
     try {
       // The page goes to the private temporary folder (the program's folder may not be
-      // writable, and others must not read the page).
-      fMailFile = fSetup.PageFolder / "WebPage.htm";
+      // writable, and others must not read the page), a file for each mail.
       std::string text = html.toStdString();
       if (!IsProgramPage(address)) {
         QString base = address.toString();
         base.truncate(base.lastIndexOf('/') + 1);
         text = "<base href=\"" + base.toHtmlEscaped().toStdString() + "\">\n" + text;
       }
-      WriteFileText(fMailFile, text, true);
+      message.Attachment = QString::fromStdString(fMailFiles.Make("WebPage.htm", text).string());
     } catch (const std::exception& error) {
       Tell(tr("Error"), QString::fromStdString(error.what()));
       return;
     }
-    QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), title,
-                          QStringLiteral("--attach"), QString::fromStdString(fMailFile.string())};
     if (withGreeting) {
-      arguments << QStringLiteral("--body")
-                << QStringLiteral("Hello,\n\nI found this news interesting for you.\nLook at the "
-                                  "attached web page.\n----------------------------------------"
-                                  "------------------");
+      message.Body = QStringLiteral("Hello,\n\nI found this news interesting for you.\nLook at the "
+                                    "attached web page.\n----------------------------------------"
+                                    "------------------");
     }
-    if (!QProcess::startDetached(QStringLiteral("xdg-email"), arguments)) {
+    if (!(MailSender ? MailSender(message) : SendMail(message))) {
       Tell(tr("Error"), tr("The mail program could not be started (xdg-email)."));
     }
   });

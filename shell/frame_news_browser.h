@@ -13,6 +13,7 @@
 #include "presentation/address_history.h"
 #include "presentation/content.h"
 #include "presentation/popup_guard.h"
+#include "shell/mail_client.h"
 
 #include <QWidget>
 
@@ -111,6 +112,8 @@ public:
   std::function<double()> Clock;
   // Tell shows a problem (caption, text); tests replace it.
   std::function<void(const QString& caption, const QString& text)> Tell;
+  // MailSender hands a mail to the mail program (null: SendMail); tests record it.
+  std::function<bool(const TMailMessage& message)> MailSender;
 
   // --- What the page's navigation check uses (the web page calls these) -----------------
   bool AcceptNavigation(const QUrl& url, bool userClick, bool mainFrame, bool fromProgramPage);
@@ -140,7 +143,7 @@ private:
   TNewsContainer* fContainer = nullptr;
   TNodeItem* fNode = nullptr;
   TPopupGuard fPopups;
-  std::filesystem::path fMailFile;
+  TMailFiles fMailFiles{fSetup.PageFolder};
 
   QWebEngineView* fView;
   TPage* fPage;

@@ -15,6 +15,7 @@
 #include "foundation/base/notifier.h"
 #include "settings/color_groups.h"
 #include "settings/configuration.h"
+#include "shell/mail_client.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -22,6 +23,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +103,9 @@ public:
   // record it. Only http, https and ftp addresses reach it.
   std::function<void(const QUrl& url)> OpenUrl;
 
+  // MailSender hands a mail to the desktop's mail program (null: SendMail); tests record it.
+  std::function<bool(const TMailMessage& message)> MailSender;
+
   // Command is the action of the action table with that name; RefreshActions gives every
   // action the state the selection, the focus and the view call for now.
   QAction* Command(std::string_view name) const;
@@ -173,6 +178,14 @@ private:
   void SetBrowserShown(bool shown);
   void WriteViewSetting(const char* key, bool value);
   void OpenHelp();
+  // RenderSelectedItem is the selected item rendered through a sheet of the templates folder
+  // (nothing without a selected item).
+  std::optional<std::string> RenderSelectedItem(const char* sheet);
+  void CopyItemToClipboard();
+  // MailSelectedItem passes the selected item on by e-mail: as text, or with
+  // AllowHTMLInEmail as an attached page; the channel's news-actions address is the
+  // recipient.
+  void MailSelectedItem();
   void BuildStatusBar();
   void BuildTray();
   void RefreshTick();
@@ -244,6 +257,7 @@ private:
   // fLastColorGroup is the group "Set Last Color Label" gives (the first group at start).
   std::string fLastColorGroup;
   QMetaObject::Connection fFocusWatch;
+  std::unique_ptr<TMailFiles> fMailFiles;
   // fFocusedPane is the tree's or the list's view, whichever had the focus last.
   QPointer<QWidget> fFocusedPane;
   bool fNewspaperMode = false;

@@ -10,6 +10,8 @@
 #include "model/news_container.h"
 #include "model/news_item.h"
 #include "model/smart_folder.h"
+#include "presentation/content.h"
+#include "presentation/node_content.h"
 #include "session/application_session.h"
 #include "settings/settings_store.h"
 #include "settings/system_environment.h"
@@ -34,6 +36,7 @@
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
@@ -52,6 +55,11 @@ bool IsDesktopUrl(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
                            scheme == QLatin1String("ftp"));
+}
+
+// PlainText is a rendered page as text, with its paragraphs and line breaks kept.
+QString PlainText(const std::string& html) {
+  return QTextDocumentFragment::fromHtml(QString::fromStdString(html)).toPlainText().trimmed();
 }
 
 } // namespace
@@ -145,6 +153,8 @@ void TQuillstreamMainForm::BuildCommands() {
   a.On("actNewsNext", [this] { StepRow(true); });
   a.On("actNewsPrevUnread", [this] { StepToUnread(false); });
   a.On("actNewsNextUnread", [this] { StepToUnread(true); });
+  a.On("actNewsCopyClipboard", [this] { CopyItemToClipboard(); });
+  a.On("actNewsSendEmail", [this] { MailSelectedItem(); });
   a.On("actNewsCopySrcURLToClipboard", [this] {
     if (const TNewsItemPtr& item = fList->SelectedItem()) {
       QGuiApplication::clipboard()->setText(QString::fromStdString(item->Url));
@@ -309,6 +319,8 @@ void TQuillstreamMainForm::BuildCommands() {
   });
   for (QTreeView* view : {fTree->View(), fList->View()}) {
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { RefreshActions(); });
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { RefreshActions(); });
   }
 }
@@ -685,6 +697,61 @@ void TQuillstreamMainForm::OpenHelp() {
   }
   // The program's own page, opened by the desktop's web browser.
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+}
+
+std::optional<std::string> TQuillstreamMainForm::RenderSelectedItem(const char* sheet) {
+  const TNewsItemPtr item = fList->SelectedItem();
+  TNewsContainer* owner = item != nullptr ? item->Container() : nullptr;
+  if (owner == nullptr) {
+    QApplication::beep();
+    return std::nullopt;
+  }
+  CreateBrowser(); // its setup holds the pages' colours and the sheet cache
+  if (fBrowserSetup == nullptr) {
+    return std::nullopt;
+  }
+  TContent content(fBrowserSetup->Environment);
+  BuildNewsContent(*owner, *item, content, {});
+  std::optional<std::string> page = content.RenderPage(ProgramDataFolder() / "Templates" / sheet);
+  if (!page) {
+    Tell(tr("Error"), tr("The template %1 is missing.").arg(QString::fromLatin1(sheet)));
+  }
+  return page;
+}
+
+void TQuillstreamMainForm::CopyItemToClipboard() {
+  if (const std::optional<std::string> page = RenderSelectedItem("_clipbrd.xsl")) {
+    QGuiApplication::clipboard()->setText(PlainText(*page));
+  }
+}
+
+void TQuillstreamMainForm::MailSelectedItem() {
+  const TNewsItemPtr item = fList->SelectedItem();
+  const std::optional<std::string> page = RenderSelectedItem("_email.xsl");
+  if (!page) {
+    return;
+  }
+  TMailMessage message;
+  message.Subject = QString::fromStdString(item->DisplayTitle());
+  if (const TNewsContainer* owner = item->Container()) {
+    message.Recipient = QString::fromStdString(owner->Actions.EmailAddress);
+  }
+  if (fSession.Settings().AllowHTMLInEmail()) {
+    try {
+      if (fMailFiles == nullptr) {
+        fMailFiles = std::make_unique<TMailFiles>(TemporaryFolder());
+      }
+      message.Attachment = QString::fromStdString(fMailFiles->Make("Email.htm", *page).string());
+    } catch (const std::exception& failure) {
+      Tell(tr("Error"), QString::fromUtf8(failure.what()));
+      return;
+    }
+  } else {
+    message.Body = PlainText(*page);
+  }
+  if (!(MailSender ? MailSender(message) : SendMail(message))) {
+    Tell(tr("Error"), tr("The mail program could not be started (xdg-email)."));
+  }
 }
 
 } // namespace qs

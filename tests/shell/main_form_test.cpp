@@ -5,6 +5,7 @@
 #include "tests/shell/offscreen_application.h"
 
 #include "feeds/news_feed_site.h"
+#include "foundation/base/atomic_file.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "session/application_session.h"
@@ -12,6 +13,7 @@
 #include "settings/settings_store.h"
 #include "settings/system_environment.h"
 #include "shell/channel_tree_pane.h"
+#include "shell/mail_client.h"
 #include "shell/news_list_pane.h"
 #include "shell/window_notifier.h"
 #include "storage/data_folder_session.h"
@@ -21,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSplitter>
 #include <QTest>
@@ -412,6 +416,72 @@ TEST_F(MainFormTest, StoredShortcutsReplaceTheDefaults) {
   EXPECT_EQ(fSession->Activity().WaitingUpdates + fSession->Activity().RunningUpdates, 0u);
   QTest::keyClick(&window, Qt::Key_F9);
   ASSERT_TRUE(QTest::qWaitFor([&] { return RowCount(*window.NewsList()) == 2; }, 30000));
+}
+
+TEST_F(MainFormTest, AnItemIsMailedAsTextOrAsItsOwnPageAndCopiedAsText) {
+  MakeDataFolder();
+  TConfiguration settings;
+  TQuillstreamMainForm* window = &Open(settings);
+  Channel().Actions.EmailAddress = "reader@example.org";
+  ASSERT_TRUE(window->ChannelTree()->Select(&Channel()));
+  window->Command("actUpdate")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RowCount(*window->NewsList()) == 2; }, 30000));
+  QTreeView* list = window->NewsList()->View();
+  list->setCurrentIndex(list->model()->index(0, 0));
+  const QString title = QString::fromStdString(window->NewsList()->SelectedItem()->Title);
+  std::vector<TMailMessage> sent;
+  window->MailSender = [&sent](const TMailMessage& message) {
+    sent.push_back(message);
+    return true;
+  };
+
+  window->Command("actNewsSendEmail")->trigger();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Subject, title);
+  EXPECT_EQ(sent[0].Recipient, QStringLiteral("reader@example.org"));
+  EXPECT_TRUE(sent[0].Body.contains(title)) << sent[0].Body.toStdString();
+  EXPECT_FALSE(sent[0].Body.contains(QLatin1Char('<')));
+  EXPECT_TRUE(sent[0].Attachment.isEmpty());
+
+  window->Command("actNewsCopyClipboard")->trigger();
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(title));
+  EXPECT_FALSE(QGuiApplication::clipboard()->text().contains(QLatin1Char('<')));
+
+  // With HTML allowed, every mail attaches its own page, kept until the program ends.
+  settings.SetAllowHTMLInEmail(true);
+  fSession->ApplySettings(settings);
+  window->Command("actNewsSendEmail")->trigger();
+  window->Command("actNewsSendEmail")->trigger();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_NE(sent[1].Attachment, sent[2].Attachment);
+  EXPECT_TRUE(sent[1].Body.isEmpty());
+  for (const TMailMessage& message : {sent[1], sent[2]}) {
+    EXPECT_TRUE(QFileInfo(message.Attachment).fileName() == QStringLiteral("Email.htm"));
+    EXPECT_TRUE(ReadWholeFile(message.Attachment.toStdString()).find(title.toStdString()) !=
+                std::string::npos);
+  }
+  fWindow.reset();
+  EXPECT_FALSE(QFileInfo::exists(sent[1].Attachment));
+  EXPECT_FALSE(QFileInfo::exists(sent[2].Attachment));
+}
+
+TEST(MailArgumentsTest, OnlyAnAddressBecomesTheRecipient) {
+  const struct {
+    const char* Recipient;
+    const char* Last;
+  } cases[] = {
+      {"reader@example.org", "mailto:reader@example.org"},
+      {"", "Subject"},
+      {"--attach@x", "Subject"},
+      {"a b@example.org", "Subject"},
+      {"<x>@example.org", "Subject"},
+  };
+  for (const auto& c : cases) {
+    TMailMessage message;
+    message.Subject = QStringLiteral("Subject");
+    message.Recipient = QString::fromUtf8(c.Recipient);
+    EXPECT_EQ(MailArguments(message).last(), QString::fromUtf8(c.Last)) << c.Recipient;
+  }
 }
 
 } // namespace
