@@ -333,7 +333,7 @@ std::string WriteOpml(const TFolder& folder, bool full) {
 }
 
 void ExportOpml(const TFolder& folder, const std::filesystem::path& fileName, bool full) {
-  WriteFileAtomically(fileName, WriteOpml(folder, full));
+  WriteFileAtomically(fileName, WriteOpml(folder, full), kExportWrite);
 }
 
 TOpmlImportResult ImportOpmlText(TFolder& folder, std::string_view bytes,
