@@ -15,6 +15,7 @@
 #include "foundation/base/exception.h"
 #include "model/clock.h"
 #include "model/model_roots.h"
+#include "model/node_address.h"
 #include "session/feed_subscriptions.h"
 #include "storage/database.h"
 
