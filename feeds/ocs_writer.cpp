@@ -105,7 +105,7 @@ std::string WriteOcs(const TOCS& directory) {
 void ExportOcs(const TFolder& folder, const std::filesystem::path& fileName) {
   TOCS directory;
   FillOcsFromFolder(directory, folder);
-  WriteFileAtomically(fileName, WriteOcs(directory));
+  WriteFileAtomically(fileName, WriteOcs(directory), kExportWrite);
 }
 
 } // namespace qs

@@ -38,7 +38,8 @@ void FillOcsFromFolder(TOCS& directory, const TFolder& folder);
 std::string WriteOcs(const TOCS& directory);
 
 // ExportOcs saves the folder as an OCS file, replacing an existing file only once the new
-// one is complete. Raises qs::Exception when the file cannot be written.
+// one is complete. Raises qs::Exception when the file cannot be written (also when its folder
+// does not exist: none is created).
 void ExportOcs(const TFolder& folder, const std::filesystem::path& fileName);
 
 } // namespace qs

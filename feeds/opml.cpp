@@ -10,6 +10,7 @@
 #include "foundation/xml/xml_writer.h"
 #include "model/clock.h"
 #include "model/folder.h"
+#include "model/guids_in_use.h"
 #include "model/kept_channel.h"
 #include "model/model_roots.h"
 #include "model/node_factory.h"
@@ -197,14 +198,7 @@ public:
   TGuidRegister(TFolder& target, TOpmlImportMode mode) {
     if (mode == TOpmlImportMode::Mirror)
       return;
-    TModelRoots& roots = Roots();
-    roots.ForEachRoot(root_set::kAll, [&](TFolder& root) {
-      AddTree(root);
-      return true;
-    });
-    AddTree(roots.Bin());
-    for (const auto& node : roots.DeletedNodes())
-      AddTree(*node);
+    fUsed = GuidsInUse();
     TNodeItem* top = &target;
     while (top->Parent() != nullptr)
       top = top->Parent();
@@ -333,7 +327,7 @@ std::string WriteOpml(const TFolder& folder, bool full) {
 }
 
 void ExportOpml(const TFolder& folder, const std::filesystem::path& fileName, bool full) {
-  WriteFileAtomically(fileName, WriteOpml(folder, full));
+  WriteFileAtomically(fileName, WriteOpml(folder, full), kExportWrite);
 }
 
 TOpmlImportResult ImportOpmlText(TFolder& folder, std::string_view bytes,

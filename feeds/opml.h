@@ -53,7 +53,8 @@ void RegisterOpmlChannelKind(TOpmlChannelKind kind);
 std::string WriteOpml(const TFolder& folder, bool full);
 
 // ExportOpml saves WriteOpml's text as fileName, replacing an existing file only once the
-// new one is complete. Raises qs::Exception when the file cannot be written.
+// new one is complete. Raises qs::Exception when the file cannot be written (also when its
+// folder does not exist: none is created).
 void ExportOpml(const TFolder& folder, const std::filesystem::path& fileName, bool full);
 
 // TOpmlImportResult counts what an import created.

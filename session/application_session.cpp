@@ -357,7 +357,7 @@ std::vector<TNodeItem*> TApplicationSession::DeleteNodes(const std::vector<TNode
   }
   for (TFolder* root : roots) {
     try {
-      fDatabase->SaveDatabase(*root, fDatabase->DatabaseFileOf(*root), false, false);
+      fDatabase->SaveTree(*root);
     } catch (const std::exception&) {
       // The tree file still names them: their node files stay, so nothing is lost.
       for (TNodeItem* node : deleted) {

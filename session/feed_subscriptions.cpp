@@ -60,7 +60,7 @@ std::vector<TNodeItem*> AddFeedChannels(TDatabase& database, TFolder& folder,
   while (root->Parent() != nullptr) {
     root = root->Parent();
   }
-  database.SaveDatabase(*root, database.DatabaseFileOf(*root), false, false);
+  database.SaveTree(*root);
   return added;
 }
 

@@ -186,41 +186,49 @@ TDatabase::ReadTree(TFolder& root, const std::filesystem::path& path, bool full,
   const bool savedImporting = fImporting;
   fImporting = importing;
   bool whole = true;
-  try {
-    whole = WithPrompt(path, TStorageOperation::Read, [&] {
-      root.Children().Clear();
-      std::string bytes = ReadWholeFile(path);
-      if (const size_t dropped = DropFileNames(bytes, importing); dropped > 0 && !importing) {
-        fWarnings.push_back(
-            Format("%zu node file names in %s were not of the form {GUID}.qsn; those nodes get "
-                   "new node files.",
-                   dropped, path.c_str()));
-      }
-      TQSReader reader(bytes);
-      const std::string header =
-          reader.NextValue() == TQSValueType::Ident ? reader.ReadIdent() : "";
-      if (!IsKnownDatabaseHeader(header)) {
-        throw Exception("The file does not begin with the header of a database of this program "
-                        "(\"Quillstream <version>\"); it was not read.");
-      }
-      version = ParseDatabaseVersion(header);
-      reader.SetLegacyTexts(version.AtMost(1, 6));
-      if (version.AtMost(1, 7)) {
-        fConversionPending = true;
-      }
-      // The node files the tree names are read together once the tree is read; those read
-      // before a failure of the tree file are kept, as a partial tree is.
-      TNodeFileBatch nodeFiles;
-      try {
-        root.ReadNode(reader, full);
-      } catch (const EStorageAbort&) {
-        throw;
-      } catch (...) {
-        nodeFiles.Load();
-        throw;
-      }
+  const std::function<void()> read = [&] {
+    root.Children().Clear();
+    std::string bytes = ReadWholeFile(path);
+    if (const size_t dropped = DropFileNames(bytes, importing); dropped > 0 && !importing) {
+      fWarnings.push_back(
+          Format("%zu node file names in %s were not of the form {GUID}.qsn; those nodes get "
+                 "new node files.",
+                 dropped, path.c_str()));
+    }
+    TQSReader reader(bytes);
+    const std::string header = reader.NextValue() == TQSValueType::Ident ? reader.ReadIdent() : "";
+    if (!IsKnownDatabaseHeader(header)) {
+      throw Exception("The file does not begin with the header of a database of this program "
+                      "(\"Quillstream <version>\"); it was not read.");
+    }
+    version = ParseDatabaseVersion(header);
+    reader.SetLegacyTexts(version.AtMost(1, 6));
+    if (version.AtMost(1, 7)) {
+      fConversionPending = true;
+    }
+    // The node files the tree names are read together once the tree is read; those read
+    // before a failure of the tree file are kept, as a partial tree is.
+    TNodeFileBatch nodeFiles;
+    try {
+      root.ReadNode(reader, full);
+    } catch (const EStorageAbort&) {
+      throw;
+    } catch (...) {
       nodeFiles.Load();
-    });
+      throw;
+    }
+    nodeFiles.Load();
+  };
+  try {
+    if (importing) {
+      // A file being imported is the user's, not the data folder's: what cannot be read of
+      // it fails the import, so nothing half read joins the trees, and no prompt offers to
+      // end the program over it.
+      TPhase phase(*this, TStorageOperation::Read);
+      read();
+    } else {
+      whole = WithPrompt(path, TStorageOperation::Read, read);
+    }
   } catch (...) {
     fImporting = savedImporting;
     throw;
@@ -365,17 +373,29 @@ bool TDatabase::SaveDatabase(TFolder& root, const std::filesystem::path& path,
           damaged.BadCopy.empty() ? "(none)" : damaged.BadCopy.c_str()));
     }
   }
-  TQSWriter writer;
-  writer.WriteIdent(kDatabaseHeader);
   // Outside an export the walk only names the node files; they are written below, before
   // the tree file that names them.
-  root.WriteNode(writer, inlineProperties, inlineProperties && full);
+  const std::string bytes = TreeFileBytes(root, inlineProperties, inlineProperties && full);
   if (!inlineProperties) {
     SaveNodeFiles(root, full);
     SyncFolder(fDataFolder / kFeedsFolder);
   }
-  return WithPrompt(path, TStorageOperation::Write,
-                    [&] { WriteFileAtomically(path, writer.Data()); });
+  return WithPrompt(path, TStorageOperation::Write, [&] { WriteFileAtomically(path, bytes); });
+}
+
+bool TDatabase::SaveTree(TFolder& root) {
+  const std::filesystem::path file = DatabaseFileOf(root);
+  if (file.empty()) {
+    throw Exception("the tree of " + root.Name + " has no file to be saved in");
+  }
+  return SaveDatabase(root, file, false, false);
+}
+
+std::string TDatabase::TreeFileBytes(TFolder& root, bool inlineProperties, bool withNews) {
+  TQSWriter writer;
+  writer.WriteIdent(kDatabaseHeader);
+  root.WriteNode(writer, inlineProperties, withNews);
+  return writer.Data();
 }
 
 void TDatabase::SaveNodeFiles(TFolder& root, bool full) {

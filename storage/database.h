@@ -1,6 +1,6 @@
 // storage/database.h: TDatabase, the tree files and node files of one data folder: loading
 // and saving the channel trees, FlushToDisk, the upgrade of older files, the storage prompt,
-// and the export and import of a folder as a channel file or a plain text list.
+// and writing and reading a folder as a channel file or a plain text list.
 //
 // Everything is written through foundation/base/atomic_file.h, so a target is only ever replaced by
 // a complete file. Node files are written before the tree file that names them, so a tree file
@@ -110,6 +110,10 @@ public:
   // (Ignore).
   bool SaveDatabase(TFolder& root, const std::filesystem::path& path, bool inlineProperties,
                     bool full);
+  // SaveTree is SaveDatabase of a root into the file it was loaded from, after the node files
+  // of nodes that have none yet (new nodes); the node files of the others keep their content.
+  // Raises Exception when the root has no tree file.
+  bool SaveTree(TFolder& root);
   // LoadRoots creates Feeds/ and Favicons/ (not when read-only) and loads the five roots
   // from their files. With a ConvertSearchChannel hook, an old searched.qsw still in the
   // data folder is then converted into the Views root (see ConvertSearched). With full,
@@ -156,16 +160,18 @@ public:
   std::filesystem::path DatabaseFileOf(const TFolder& root) const;
 
   // Export of a folder: as a channel file (every property and news item inline), or as a
-  // plain text list of the addresses of the feed channels below it.
+  // plain text list of the addresses of the feed channels below it. The file is the user's,
+  // not the data folder's: it is written (kExportWrite) also by a read-only database, and a
+  // failure raises Exception without the storage prompt, the target left as it was.
   void ExportChannelFile(TFolder& folder, const std::filesystem::path& file);
   void ExportTextList(TFolder& folder, const std::filesystem::path& file);
-  // Import into `target`: a new folder is filled from the file and added to target, and the
-  // trees are flushed. Imported nodes whose GUIDs are in use get fresh ones; the imported
-  // file is only read.
-  TFolder& ImportChannelFile(TFolder& target, const std::filesystem::path& file);
-  // ImportTextList makes a feed channel of every line that is an address; the folder is
-  // named after the file.
-  TFolder& ImportTextList(TFolder& target, const std::filesystem::path& file);
+  // ReadChannelFile reads a channel file into a new folder outside the trees, for an import:
+  // its nodes are new nodes of this database (no node file yet, and a fresh GUID wherever
+  // theirs is in use). A file that cannot be read whole raises Exception; it is only read.
+  std::unique_ptr<TFolder> ReadChannelFile(const std::filesystem::path& file);
+  // ReadTextList makes a feed channel of every line of the file that is an address, in a new
+  // folder named after the file.
+  static std::unique_ptr<TFolder> ReadTextList(const std::filesystem::path& file);
 
   // ConversionPending is set while a file of version 1.7 or older is being converted
   // (retention waits until it is done).
@@ -189,6 +195,9 @@ private:
   std::optional<TDatabaseVersion> ReadTree(TFolder& root, const std::filesystem::path& path,
                                            bool full, bool importing);
   void SaveNodeFiles(TFolder& root, bool full);
+  // TreeFileBytes is the tree file of root: the node files it names, or (inlineProperties)
+  // every property, and withNews every news item, inline.
+  static std::string TreeFileBytes(TFolder& root, bool inlineProperties, bool withNews);
   // CheckFileNames gives a fresh identity to every node that claims a node file already
   // claimed in the loaded trees.
   void CheckFileNames(TFolder& root);

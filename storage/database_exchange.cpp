@@ -1,12 +1,14 @@
-// storage/database_exchange.cpp: export and import of a folder as a channel file (the whole
-// subtree inline) and as a plain text list of feed addresses.
+// storage/database_exchange.cpp: writing a folder as a channel file (the whole subtree
+// inline) or a plain text list of feed addresses, and reading either back for an import.
 #include "storage/database.h"
 
 #include "foundation/base/atomic_file.h"
 #include "foundation/base/format.h"
+#include "model/guids_in_use.h"
 #include "model/node_factory.h"
 #include "model/site.h"
 
+#include <cassert>
 #include <sstream>
 #include <unordered_set>
 
@@ -39,7 +41,7 @@ bool IsFeedAddress(std::string_view line) {
 } // namespace
 
 void TDatabase::ExportChannelFile(TFolder& folder, const std::filesystem::path& file) {
-  SaveDatabase(folder, file, true, true);
+  WriteFileAtomically(file, TreeFileBytes(folder, true, true), kExportWrite);
 }
 
 void TDatabase::ExportTextList(TFolder& folder, const std::filesystem::path& file) {
@@ -53,37 +55,35 @@ void TDatabase::ExportTextList(TFolder& folder, const std::filesystem::path& fil
         return true;
       },
       true);
-  WithPrompt(file, TStorageOperation::Write, [&] { WriteFileAtomically(file, text); });
+  WriteFileAtomically(file, text, kExportWrite);
 }
 
-TFolder& TDatabase::ImportChannelFile(TFolder& target, const std::filesystem::path& file) {
+std::unique_ptr<TFolder> TDatabase::ReadChannelFile(const std::filesystem::path& file) {
   if (!std::filesystem::exists(file)) {
     throw Exception(Format("Cannot open file \"%s\".", file.c_str()));
   }
   auto folder = std::make_unique<TFolder>();
-  // A damaged channel file gives what could be read of it (the file itself is only read).
-  if (const std::optional<TDatabaseVersion> version = ReadTree(*folder, file, true, true)) {
-    RunUpgrades(*folder, file, *version, true);
-  }
+  const std::optional<TDatabaseVersion> version = ReadTree(*folder, file, true, true);
+  // An imported file is read whole or not at all (ReadTree raises).
+  assert(version.has_value());
+  RunUpgrades(*folder, file, *version, true);
   // The imported nodes are new nodes of this database: their node files are written fresh,
-  // and a GUID already in use (an earlier import of the same file) is replaced.
-  std::unordered_set<TGuid> seen;
+  // and a GUID already in use (an earlier import of the same file, a deleted node whose file
+  // goes at exit) or repeated in the file is replaced.
+  std::unordered_set<TGuid> used = GuidsInUse();
   ForEachNode(*folder, [&](TNodeItem& node) {
     node.FileName.clear();
     node.FullyLoaded = true;
-    if (node.Guid.IsNull() || Roots().FindNode(node.Guid) != nullptr ||
-        !seen.insert(node.Guid).second) {
+    if (node.Guid.IsNull() || !used.insert(node.Guid).second) {
       node.Guid = TGuid::NewGuid();
-      seen.insert(node.Guid);
+      used.insert(node.Guid);
     }
     node.SetModified(true);
   });
-  TFolder& added = *target.Children().Add(std::move(folder));
-  FlushToDisk(true);
-  return added;
+  return folder;
 }
 
-TFolder& TDatabase::ImportTextList(TFolder& target, const std::filesystem::path& file) {
+std::unique_ptr<TFolder> TDatabase::ReadTextList(const std::filesystem::path& file) {
   if (!IsNodeClassRegistered(kFeedChannelIdent)) {
     throw Exception("Feed channels are not available.");
   }
@@ -104,9 +104,7 @@ TFolder& TDatabase::ImportTextList(TFolder& target, const std::filesystem::path&
     site->Url = line;
     folder->Children().Add(std::move(node));
   }
-  TFolder& added = *target.Children().Add(std::move(folder));
-  FlushToDisk(true);
-  return added;
+  return folder;
 }
 
 } // namespace qs

@@ -6,6 +6,7 @@
 #include "foundation/base/exception.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
+#include "model/node_address.h"
 
 #include <algorithm>
 #include <sstream>

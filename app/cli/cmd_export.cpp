@@ -1,17 +1,15 @@
 // app/cli/cmd_export.cpp: "export FILE [--format opml|ocs|channels|text] [--folder PATH]
 // [--full]", which writes a Channels folder (all of Channels by default) as OPML, an OCS
-// directory, a channel file (every property and news item) or a text list of addresses.
-// It only reads the data folder.
+// directory, a channel file (every property and news item) or a text list of addresses
+// (session/site_exchange.h). It only reads the data folder.
 #include "app/cli/cli_command.h"
 #include "app/cli/cli_session.h"
-#include "app/cli/exchange_format.h"
 #include "app/cli/node_text.h"
 
-#include "feeds/ocs_writer.h"
 #include "feeds/opml.h"
 #include "foundation/base/exception.h"
 #include "model/model_roots.h"
-#include "storage/database.h"
+#include "session/site_exchange.h"
 
 #include <ostream>
 
@@ -34,34 +32,11 @@ int Export(TCliContext& context, std::vector<std::string> args) {
     throw Exception("--full is an option of the opml format");
   }
   TCliSession session(context, TSessionAccess::ReadOnly);
-  TDatabase& database = session->Database();
   TFolder* folder = FindFolder(Roots().Channels(), folderPath);
   if (folder == nullptr) {
     throw Exception("No folder \"" + folderPath + "\" in Channels");
   }
-  switch (format) {
-  case TExchangeFormat::Opml:
-    ExportOpml(*folder, file, full);
-    break;
-  case TExchangeFormat::Ocs:
-    ExportOcs(*folder, file);
-    break;
-  case TExchangeFormat::Channels:
-    // The channel file is written by the database's tree writer, which a read-only database
-    // refuses; the data folder itself is still not written.
-    database.SetReadOnly(false);
-    try {
-      database.ExportChannelFile(*folder, file);
-    } catch (...) {
-      database.SetReadOnly(true);
-      throw;
-    }
-    database.SetReadOnly(true);
-    break;
-  case TExchangeFormat::Text:
-    database.ExportTextList(*folder, file);
-    break;
-  }
+  ExportFolder(*session, *folder, file, format, full);
   context.Out << "Exported " << NodePath(*folder) << " to " << file.string() << " as "
               << ExchangeFormatName(format) << "\n";
   return 0;

@@ -1,11 +1,12 @@
 // app/cli/cmd_export_opml.cpp: "export-opml", which writes a folder of the Channels tree (the
-// whole tree by default) as an OPML file.
+// whole tree by default) as an OPML file (session/site_exchange.h).
 #include "app/cli/cli_command.h"
 #include "app/cli/cli_session.h"
 
-#include "feeds/news_feed_site.h"
 #include "feeds/opml.h"
 #include "foundation/base/exception.h"
+#include "model/model_roots.h"
+#include "session/site_exchange.h"
 
 #include <filesystem>
 #include <ostream>
@@ -23,11 +24,11 @@ int ExportOpmlCommand(TCliContext& context, std::vector<std::string> args) {
     throw Exception("export-opml takes one file");
   }
   TCliSession session(context, TSessionAccess::ReadOnly);
-  const TFolder* folder = FindFolder(Roots().Channels(), folderPath);
+  TFolder* folder = FindFolder(Roots().Channels(), folderPath);
   if (folder == nullptr) {
     throw Exception("No folder \"" + folderPath + "\" in Channels");
   }
-  ExportOpml(*folder, args[0], full);
+  ExportFolder(*session, *folder, args[0], TExchangeFormat::Opml, full);
   context.Out << "Exported " << folder->Name << " to " << args[0] << "\n";
   return 0;
 }

@@ -1,15 +1,15 @@
 // app/cli/cmd_import_opml.cpp: "import-opml", which reads an OPML file into a new folder named
-// after the file, placed in a folder of the Channels tree, and saves the data folder.
+// after the file, placed in a folder of the Channels tree (session/site_exchange.h), and
+// saves the tree; addresses already subscribed are skipped and named.
 #include "app/cli/cli_command.h"
 #include "app/cli/cli_session.h"
 
-#include "feeds/news_feed_site.h"
 #include "feeds/opml.h"
 #include "foundation/base/exception.h"
-#include "storage/database.h"
+#include "model/model_roots.h"
+#include "session/site_exchange.h"
 
 #include <filesystem>
-#include <memory>
 #include <ostream>
 
 namespace {
@@ -25,21 +25,21 @@ int ImportOpmlCommand(TCliContext& context, std::vector<std::string> args) {
   }
   const std::filesystem::path file = args[0];
   TCliSession session(context, TSessionAccess::ReadWrite);
-  TDatabase& database = session->Database();
   TFolder* parent = FindFolder(Roots().Channels(), folderPath);
   if (parent == nullptr) {
     throw Exception("No folder \"" + folderPath + "\" in Channels");
   }
 
-  auto folder = std::make_unique<TFolder>();
-  folder->Name = file.stem().string();
-  const TOpmlImportResult result = ImportOpml(*folder, file);
-  TFolder& added = *parent->Children().Add(std::move(folder));
-  context.Err << "Saving channels and folders...\n";
-  database.FlushToDisk(true);
-
+  const TFolderImport result = ImportFolder(*session, *parent, file, TExchangeFormat::Opml);
+  for (const TSubscribedAgain& known : result.AlreadySubscribed) {
+    context.Out << "Already subscribed: " << known.Name << " " << known.Guid.ToString() << "\n";
+  }
+  if (result.Added == nullptr) {
+    context.Out << "Nothing new to import from " << file.string() << "\n";
+    return 0;
+  }
   context.Out << "Imported " << result.Channels << " channels and " << result.Folders
-              << " folders into " << added.Path() << "\\" << added.Name << "\n";
+              << " folders into " << result.Added->Path() << "\\" << result.Added->Name << "\n";
   if (result.Skipped > 0) {
     context.Out << result.Skipped << " outlines of channel kinds this program lacks were skipped\n";
   }

@@ -5,6 +5,7 @@
 #include "app/cli/node_text.h"
 
 #include "model/model_roots.h"
+#include "model/node_address.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,6 @@
 #include "app/cli/cli_command.h"
 #include "app/cli/cli_session.h"
 #include "app/cli/node_text.h"
-#include "app/cli/tree_edit.h"
 
 #include "foundation/base/exception.h"
 #include "model/clock.h"
@@ -81,7 +80,7 @@ int MakeFolder(TCliContext& context, std::vector<std::string> args) {
     context.Out << "Folder exists: " << NodePath(*folder) << "\n";
     return 0;
   }
-  SaveTree(session->Database(), root);
+  session->Database().SaveTree(root);
   context.Out << "Created " << NodePath(*folder) << " " << folder->Guid.ToString() << "\n";
   return 0;
 }

@@ -4,7 +4,6 @@
 #include "app/cli/cli_command.h"
 #include "app/cli/cli_session.h"
 #include "app/cli/node_text.h"
-#include "app/cli/tree_edit.h"
 
 #include "foundation/base/exception.h"
 #include "model/folder.h"
@@ -66,7 +65,7 @@ int Move(TCliContext& context, std::vector<std::string> args) {
     target->Children().Add(node->Owner()->Extract(node));
     lines.push_back("Moved " + from + " to " + NodePath(*target));
   }
-  SaveTree(database, root);
+  database.SaveTree(root);
   for (const std::string& line : lines) {
     context.Out << line << "\n";
   }

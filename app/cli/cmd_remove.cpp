@@ -6,7 +6,6 @@
 #include "app/cli/cli_command.h"
 #include "app/cli/cli_session.h"
 #include "app/cli/node_text.h"
-#include "app/cli/tree_edit.h"
 
 #include "foundation/base/exception.h"
 #include "model/folder.h"
@@ -108,7 +107,7 @@ int Remove(TCliContext& context, std::vector<std::string> args) {
   }
   try {
     for (TFolder* root : roots) {
-      SaveTree(database, *root);
+      database.SaveTree(*root);
     }
   } catch (...) {
     // A tree file that still names them keeps their node files: nothing may be lost.

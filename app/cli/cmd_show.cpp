@@ -7,6 +7,7 @@
 #include "app/cli/node_text.h"
 
 #include "foundation/base/exception.h"
+#include "model/node_address.h"
 
 #include <nlohmann/json.hpp>
 

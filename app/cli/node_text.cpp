@@ -2,9 +2,7 @@
 #include "app/cli/node_text.h"
 
 #include "foundation/base/format.h"
-#include "model/feed_list.h"
 #include "model/folder.h"
-#include "model/site.h"
 #include "model/smart_folder.h"
 
 #include <vector>
@@ -24,16 +22,6 @@ std::string NodePath(const TNodeItem& node) {
     path += (*it)->Name;
   }
   return path;
-}
-
-std::string NodeAddress(const TNodeItem& node) {
-  if (const auto* site = dynamic_cast<const TSite*>(&node)) {
-    return site->Url;
-  }
-  if (const auto* list = dynamic_cast<const TFeedList*>(&node)) {
-    return list->Url;
-  }
-  return {};
 }
 
 std::pair<int, int> NodeCounts(TNodeItem& node) {

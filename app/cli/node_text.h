@@ -1,5 +1,6 @@
 // app/cli/node_text.h: how the commands name and describe a node: its path from its root
-// ("Channels/Tech/Example"), its address, its counts and dates, and the root it lives in.
+// ("Channels/Tech/Example"), its counts and dates, and the root it lives in (its address is
+// model/node_address.h).
 #pragma once
 
 #include "foundation/base/date_time.h"
@@ -16,9 +17,6 @@ namespace qs::cli {
 
 // NodePath is the names from the node's root down to the node, joined by "/".
 std::string NodePath(const TNodeItem& node);
-
-// NodeAddress is a channel's or server entry's address; empty for other nodes.
-std::string NodeAddress(const TNodeItem& node);
 
 // NodeCounts are a node's total and unread news; a smart folder counts the news its filter
 // accepts, as its view shows them, and a folder the sum of its children's counts.

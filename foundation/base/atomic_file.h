@@ -39,6 +39,10 @@ struct TAtomicWriteOptions {
 // temporary, creating the data folder's subfolders as needed.
 inline const TAtomicWriteOptions kDatabaseWrite{".qst", 0644, false, true};
 
+// kExportWrite is how a file the user named is written (an exported folder): through a fresh
+// temporary, which no file of the user's can be mistaken for, into a folder that must exist.
+inline const TAtomicWriteOptions kExportWrite{"", 0644, false, false};
+
 // TAtomicFileWriter writes a new version of a file piece by piece; Commit puts it in place.
 // Destroying an uncommitted writer removes the temporary and leaves the target untouched.
 class TAtomicFileWriter {

@@ -379,8 +379,9 @@ TEST_F(DatabaseTest, AChannelFileExportHoldsTheWholeSubtreeAndImportsWithFreshGu
   EXPECT_NE(exported.find("Title 3"), std::string::npos);
 
   // The same file imported twice into this database: the GUIDs are in use both times.
-  TFolder& first = db->ImportChannelFile(Roots().Channels(), file);
-  TFolder& second = db->ImportChannelFile(Roots().Channels(), file);
+  TFolder& first = *Roots().Channels().Children().Add(db->ReadChannelFile(file));
+  TFolder& second = *Roots().Channels().Children().Add(db->ReadChannelFile(file));
+  db->FlushToDisk(true);
   EXPECT_EQ(TempDir::Read(file), exported);
   EXPECT_EQ(first.Name, "Folder");
   ASSERT_EQ(second.Children().Count(), 2u);
@@ -400,6 +401,19 @@ TEST_F(DatabaseTest, AChannelFileExportHoldsTheWholeSubtreeAndImportsWithFreshGu
   auto* original = dynamic_cast<TNewsContainer*>(folder->Children().At(0));
   inner->Guid = original->Guid;
   EXPECT_EQ(test::StableBytes(*inner), test::StableBytes(*original));
+
+  // Once the exported folder is deleted (its node files go at exit), an import of it takes
+  // none of its GUIDs, which name those node files.
+  Roots().MoveToDeleted(*folder);
+  std::set<TGuid> deleted;
+  ForEachNode(*folder, [&](TNodeItem& node) { deleted.insert(node.Guid); });
+  const std::unique_ptr<TFolder> third = db->ReadChannelFile(file);
+  ForEachNode(*third, [&](TNodeItem& node) { EXPECT_EQ(deleted.count(node.Guid), 0u); });
+
+  // A channel file cut short is refused whole: an import takes all of it or nothing.
+  const fs::path cut = fDir.Write("cut.qsw", exported.substr(0, exported.size() / 2));
+  EXPECT_THROW(db->ReadChannelFile(cut), Exception);
+  EXPECT_FALSE(fs::exists(cut.string() + ".bad"));
 }
 
 TEST_F(DatabaseTest, ATextListExportsFeedAddressesAndImportsOnlyAddressLines) {
@@ -416,7 +430,8 @@ TEST_F(DatabaseTest, ATextListExportsFeedAddressesAndImportsOnlyAddressLines) {
   const fs::path list = fDir.Write("My Feeds.txt", "http://example.org/one.xml\r\n\r\n"
                                                    "not an address\n  https://b.example/x  \n"
                                                    "javascript:alert(1)\nfile:///etc/passwd\n");
-  TFolder& imported = db->ImportTextList(Roots().Channels(), list);
+  TFolder& imported = *Roots().Channels().Children().Add(TDatabase::ReadTextList(list));
+  db->FlushToDisk(true);
   EXPECT_EQ(imported.Name, "My Feeds");
   ASSERT_EQ(imported.Children().Count(), 2u);
   const auto* one = dynamic_cast<TSite*>(imported.Children().At(0));

@@ -121,7 +121,8 @@ TEST_F(NodeFileLoadingTest, AnExportedNodeReadsLeftOutValuesAsDefaults) {
   TFolder& exported = *channels.Children().Add(std::move(folder));
   database.ExportChannelFile(exported, fDir.Path() / "export.qsw");
 
-  TFolder& imported = database.ImportChannelFile(channels, fDir.Path() / "export.qsw");
+  TFolder& imported =
+      *channels.Children().Add(database.ReadChannelFile(fDir.Path() / "export.qsw"));
   ASSERT_EQ(imported.Children().Count(), 1u);
   const TNodeItem& read = *imported.Children().At(0);
   EXPECT_EQ(read.Name, "Own schedule");
