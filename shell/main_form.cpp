@@ -200,7 +200,7 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   };
   fTree->SaveTree = [this](TFolder& root) {
     fSession.WaitForSaves();
-    fSession.Database().SaveDatabase(root, fSession.Database().DatabaseFileOf(root), false, false);
+    fSession.Database().SaveTree(root);
   };
   connect(fList, &TNewsListPane::UnreadNotFound, this, [this] { StepToUnread(true); });
   connect(fTree, &TChannelTreePane::UnreadRequested, this, [this] { StepToUnread(true); });

@@ -16,6 +16,7 @@
 #include "settings/color_groups.h"
 #include "settings/configuration.h"
 #include "shell/mail_client.h"
+#include "shell/site_exchange_dialogs.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -102,6 +103,10 @@ public:
   // OpenUrl hands a web address to the desktop's browser (null: QDesktopServices); tests
   // record it. Only http, https and ftp addresses reach it.
   std::function<void(const QUrl& url)> OpenUrl;
+
+  // ExchangeChoosers ask the questions of File > Export Folder... and Import Folder...;
+  // tests answer them.
+  TSiteExchangeChoosers ExchangeChoosers = DialogChoosers();
 
   // MailSender hands a mail to the desktop's mail program (null: SendMail); tests record it.
   std::function<bool(const TMailMessage& message)> MailSender;

@@ -95,6 +95,18 @@ void TQuillstreamMainForm::BuildCommands() {
     const QModelIndex index = fTree->View()->currentIndex();
     fTree->View()->setExpanded(index, !fTree->View()->isExpanded(index));
   });
+  a.On("actSiteExport", [this] {
+    ExportFolderWithDialogs(this, fSession, &fTree->SelectedFolder(), ExchangeChoosers);
+  });
+  a.On("actSiteImport", [this] {
+    if (TFolder* added =
+            ImportFolderWithDialogs(this, fSession, &fTree->SelectedFolder(), ExchangeChoosers)) {
+      if (fTree->Tab() == TTreeTab::SmartFolders) {
+        fTree->SetTab(TTreeTab::ChannelTree);
+      }
+      fTree->Select(added);
+    }
+  });
   a.On("actSiteWorkOffline", [this] { SetOffline(!fSession.Settings().OfflineMode()); });
   a.On("actSiteSortFolderByName", [this] { SortSelectedFolder(); });
   a.On("actCleanupWizard", [this] { OpenCleanupWizard(); });

@@ -465,6 +465,44 @@ TEST_F(MainFormTest, AnItemIsMailedAsTextOrAsItsOwnPageAndCopiedAsText) {
   EXPECT_FALSE(QFileInfo::exists(sent[2].Attachment));
 }
 
+TEST_F(MainFormTest, AFolderExportedAsOpmlComesBackAsANewFolder) {
+  MakeDataFolder();
+  TQuillstreamMainForm& window = Open();
+  const QString file = QString::fromStdString((fFolder.Path() / "mine.opml").string());
+  QStringList told;
+  window.ExchangeChoosers.ChooseFolder = [](QWidget*, const QString&, TFolder& root, TFolder*) {
+    return &root;
+  };
+  window.ExchangeChoosers.ChooseSaveFile = [&file](QWidget*, const QString&, const QStringList&,
+                                                   const QString&, const QString&) {
+    return TFileChoice{file, 0};
+  };
+  window.ExchangeChoosers.ChooseOpenFile = [&file](QWidget*, const QString&, const QStringList&) {
+    return TFileChoice{file, 0};
+  };
+  window.ExchangeChoosers.Tell = [&told](QWidget*, bool, const QString&, const QString& text) {
+    told << text;
+  };
+  window.Command("actSiteExport")->trigger();
+  ASSERT_TRUE(QFileInfo::exists(file));
+  // Every address is subscribed already: nothing new comes in.
+  window.Command("actSiteImport")->trigger();
+  EXPECT_EQ(Roots().Channels().Children().Count(), 1u);
+
+  // Without the channel, the import brings it back in a folder named after the file.
+  ASSERT_TRUE(window.ChannelTree()->Select(&Channel()));
+  window.Ask = [](const QString&, const QString&, bool) {
+    return std::make_pair(true, false);
+  };
+  window.Command("actSiteDelete")->trigger();
+  window.Command("actSiteImport")->trigger();
+  // A channel that never updated goes by its address until its first update.
+  EXPECT_EQ(
+      Rows(*window.ChannelTree()),
+      (QStringList{"News", "mine", "News", QString::fromStdString(fServer.Url("/feed.xml"))}));
+  EXPECT_EQ(window.ChannelTree()->SelectedNode()->Name, "mine");
+}
+
 TEST(MailArgumentsTest, OnlyAnAddressBecomesTheRecipient) {
   const struct {
     const char* Recipient;
