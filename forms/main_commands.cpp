@@ -384,7 +384,6 @@ constexpr std::string_view kAbsent[] = {
     "actToggleSaveAttachments",
     "actViewNewsTicker",
     "actViewDownloadsManager",
-    "actViewShowDeletedNews",
     "actViewNewsListDesc",
     "actViewSiteListColumns",
     "actViewNewsListColumns",

@@ -1,5 +1,6 @@
 // shell/color_groups_dialog.cpp: the "Color groups" window (see color_groups_dialog.h).
 #include "shell/color_groups_dialog.h"
+#include "shell/colour_values.h"
 
 #include "shell/window_placement.h"
 
@@ -18,23 +19,6 @@
 #include <QVBoxLayout>
 
 namespace qs {
-namespace {
-
-// ColorOf is the colour of a stored blue-green-red value; ColorValueOf the reverse.
-QColor ColorOf(int32_t blueGreenRed) {
-  const auto value = static_cast<uint32_t>(blueGreenRed);
-  return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                static_cast<int>((value >> 16) & 0xFF));
-}
-
-int32_t ColorValueOf(const QColor& color) {
-  return static_cast<int32_t>(static_cast<uint32_t>(color.red()) |
-                              static_cast<uint32_t>(color.green()) << 8 |
-                              static_cast<uint32_t>(color.blue()) << 16);
-}
-
-} // namespace
-
 TfrmColorGroups::TfrmColorGroups(const TColorGroups& groups, QWidget* owner)
     : QDialog(owner), fEditor(groups) {
   setObjectName(QStringLiteral("frmColorGroups"));
@@ -116,9 +100,9 @@ TfrmColorGroups::TfrmColorGroups(const TColorGroups& groups, QWidget* owner)
     }
   });
   connect(fColor, &QPushButton::clicked, this, [this] {
-    const QColor chosen = ChooseColor(ColorOf(fEditor.ShownColor));
+    const QColor chosen = ChooseColor(ColourOf(fEditor.ShownColor, palette()));
     if (chosen.isValid()) {
-      fEditor.ShownColor = ColorValueOf(chosen);
+      fEditor.ShownColor = ColourValueOf(chosen);
       ShowColor();
     }
   });
@@ -171,7 +155,7 @@ void TfrmColorGroups::Refresh() {
 }
 
 void TfrmColorGroups::ShowColor() {
-  const QColor color = ColorOf(fEditor.ShownColor);
+  const QColor color = ColourOf(fEditor.ShownColor, palette());
   fColor->setText(color.name());
   fColor->setStyleSheet(QStringLiteral("background-color: %1; color: %2")
                             .arg(color.name(), color.lightness() < 128 ? QStringLiteral("white")

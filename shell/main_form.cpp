@@ -186,6 +186,7 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   if (!fColorGroups.empty()) {
     fLastColorGroup = fColorGroups.front().Name;
   }
+  fList->SetColorGroups(&fColorGroups);
   try {
     store.Save();
   } catch (const std::exception&) {

@@ -189,6 +189,7 @@ void TQuillstreamMainForm::BuildCommands() {
        [this] { ChangeNews([](TNewsItem& item) { item.SetOffline(false); }); });
   a.On("actNewsColorLabel", [this] { LabelSelectedNews(fLastColorGroup); });
 
+  a.On("actViewShowDeletedNews", [this] { fList->SetShowDeleted(!fList->ShowDeleted()); });
   a.On("actViewBrowser", [this] { SetBrowserShown(!fBrowserPane->isVisible()); });
   a.On("actViewItemsInHtml", [this] {
     fNewspaperMode = !fNewspaperMode;
@@ -354,6 +355,7 @@ TCommandContext TQuillstreamMainForm::CommandContext() const {
   context.ListVisible = fList->isVisible();
   context.TreeHasFocus = fFocusedPane == fTree->View();
   context.ListHasFocus = fFocusedPane == fList->View();
+  context.ShowDeleted = fList->ShowDeleted();
   context.BrowserShown = fBrowserPane->isVisible();
   context.BrowserMaximized = fBrowserMaximized;
   context.NewspaperMode = fNewspaperMode;

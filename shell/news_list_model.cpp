@@ -1,12 +1,15 @@
 // shell/news_list_model.cpp: the news list's cells, fonts and pictures.
 #include "shell/news_list_model.h"
+#include "shell/colour_values.h"
 
 #include "foundation/text/author.h"
 #include "foundation/text/list_format.h"
 #include "foundation/text/text_util.h"
 #include "model/news_container.h"
 
+#include <QBrush>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
@@ -247,9 +250,25 @@ QVariant TNewsListModel::data(const QModelIndex& index, int role) const {
   case Qt::TextAlignmentRole:
     return IsPictureSection(section) ? QVariant(Qt::AlignCenter)
                                      : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+  case Qt::ForegroundRole:
+  case Qt::BackgroundRole:
+    return LabelColour(*row->Item, role);
   default:
     return {};
   }
+}
+
+QVariant TNewsListModel::LabelColour(const TNewsItem& item, int role) const {
+  if (fGroups == nullptr || item.ColorGroup.empty()) {
+    return {};
+  }
+  const TColorGroup* group = FindColorGroup(*fGroups, item.ColorGroup);
+  const TColorGroupKind kind =
+      role == Qt::ForegroundRole ? TColorGroupKind::Foreground : TColorGroupKind::Background;
+  if (group == nullptr || group->Kind != kind) {
+    return {}; // a label naming no group is drawn plainly
+  }
+  return QBrush(ColourOf(group->Color, QGuiApplication::palette()));
 }
 
 QVariant TNewsListModel::headerData(int section, Qt::Orientation orientation, int role) const {

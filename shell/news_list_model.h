@@ -5,6 +5,7 @@
 #pragma once
 
 #include "forms/news_rows.h"
+#include "settings/color_groups.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -28,6 +29,10 @@ public:
   void Resort();
   // Repaint redraws every row (flags and dates may have changed).
   void Repaint();
+
+  // SetColorGroups gives the labels whose colours the rows of labelled items take (the list
+  // must live as long as the model; null: no colours).
+  void SetColorGroups(const TColorGroups* groups) { fGroups = groups; }
 
   void SetSort(TNewsSection section, bool descending);
   TNewsSection SortSection() const { return fSortSection; }
@@ -53,7 +58,11 @@ private:
   QVariant Text(const TNewsRow& row, TNewsSection section) const;
   QVariant Picture(const TNewsRow& row, TNewsSection section) const;
 
+  // LabelColour is the colour the item's group gives for the role (foreground or background).
+  QVariant LabelColour(const TNewsItem& item, int role) const;
+
   TNewsRows fRows;
+  const TColorGroups* fGroups = nullptr;
   TNewsSection fSortSection = TNewsSection::Modified;
   bool fDescending = true;
   QIcon fUnread, fRead, fFlagged, fWatched, fComments, fOffline, fAttachment;

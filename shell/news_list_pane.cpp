@@ -555,6 +555,11 @@ void TNewsListPane::CellClicked(const QModelIndex& index) {
   fModel->Repaint();
 }
 
+void TNewsListPane::SetColorGroups(const TColorGroups* groups) {
+  fModel->SetColorGroups(groups);
+  fView->viewport()->update();
+}
+
 void TNewsListPane::SetShowDeleted(bool on) {
   if (fShowDeleted != on) {
     fShowDeleted = on;

@@ -10,6 +10,7 @@
 #include "forms/news_rows.h"
 #include "forms/quick_filter.h"
 #include "model/news_item.h"
+#include "settings/color_groups.h"
 
 #include <QWidget>
 
@@ -81,6 +82,9 @@ public:
   // CellClicked toggles what a picture cell shows: Flag, Watch, Read Toggler.
   void CellClicked(const QModelIndex& index);
   void SetShowDeleted(bool on);
+  bool ShowDeleted() const { return fShowDeleted; }
+  // SetColorGroups gives the labels whose colours labelled rows take.
+  void SetColorGroups(const TColorGroups* groups);
 
   T_Filter& Filter() { return fFilter; }
   // SetQuickFilter sets the three controls as a user would and refills.

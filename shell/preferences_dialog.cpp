@@ -1,6 +1,7 @@
 // shell/preferences_dialog.cpp: the preferences window (see preferences_dialog.h), laid out
 // from the rows of the window's table.
 #include "shell/preferences_dialog.h"
+#include "shell/colour_values.h"
 
 #include "forms/preferences_form.h"
 #include "foundation/base/notifier.h"
@@ -64,35 +65,6 @@ std::vector<std::string> Styles() {
 
 QString StyleName(const std::string& file) {
   return Text(std::filesystem::path(file).stem().string());
-}
-
-// ColourOf is the colour of a colour value: 0x00BBGGRR, or 0xFF0000nn for the desktop's
-// colour nn, taken from the palette.
-QColor ColourOf(int32_t value, const QPalette& palette) {
-  const auto colour = static_cast<uint32_t>(value);
-  if ((colour & 0xFF000000u) == 0xFF000000u) {
-    switch (colour & 0xFFu) {
-    case 5: // window
-      return palette.color(QPalette::Base);
-    case 8: // window text
-      return palette.color(QPalette::Text);
-    case 2:  // active caption
-    case 13: // highlight
-      return palette.color(QPalette::Highlight);
-    case 14:
-      return palette.color(QPalette::HighlightedText);
-    case 17: // grey text
-      return palette.color(QPalette::Disabled, QPalette::Text);
-    default: // button face and the rest
-      return palette.color(QPalette::Button);
-    }
-  }
-  return QColor(static_cast<int>(colour & 0xFFu), static_cast<int>(colour >> 8 & 0xFFu),
-                static_cast<int>(colour >> 16 & 0xFFu));
-}
-
-int32_t ColourValueOf(const QColor& colour) {
-  return colour.red() | colour.green() << 8 | colour.blue() << 16;
 }
 
 QHBoxLayout* RowLayout(QWidget* row) {

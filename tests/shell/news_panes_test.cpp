@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBrush>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -238,6 +239,37 @@ TEST_F(NewsPanesTest, ClicksOnPictureCellsToggleFlagAndReadState) {
   EXPECT_FALSE(fApple->IsRead());
   fList.CellClicked(model.index(apple.row(), static_cast<int>(TNewsSection::Headline)));
   EXPECT_FALSE(fApple->IsRead()) << "other cells only select";
+}
+
+TEST_F(NewsPanesTest, LabelledRowsTakeTheirGroupsColour) {
+  TColorGroups groups{{"Urgent", 0x0000FF, TColorGroupKind::Foreground},
+                      {"Calm", 0xFF0000, TColorGroupKind::Background}};
+  fList.SetColorGroups(&groups);
+  fTree.Rebuild();
+  fTree.Select(fChannel);
+  const QAbstractItemModel& model = *fList.View()->model();
+  const QModelIndex apple = fList.Model()->IndexOf(fApple.get());
+  const auto colour = [&](int role) {
+    return model.data(model.index(apple.row(), static_cast<int>(TNewsSection::Headline)), role);
+  };
+  struct Case {
+    const char* Label;
+    QVariant Foreground, Background;
+  };
+  const Case cases[] = {
+      {"", QVariant(), QVariant()},
+      {"Urgent", QBrush(QColor(255, 0, 0)), QVariant()},
+      {"Calm", QVariant(), QBrush(QColor(0, 0, 255))},
+      {"Nobody's", QVariant(), QVariant()}, // a group that does not exist draws plainly
+  };
+  for (const Case& c : cases) {
+    fApple->ColorGroup = c.Label;
+    EXPECT_EQ(colour(Qt::ForegroundRole), c.Foreground) << c.Label;
+    EXPECT_EQ(colour(Qt::BackgroundRole), c.Background) << c.Label;
+  }
+  // Adding the group later colours the row.
+  groups.push_back({"Nobody's", 0x00FF00, TColorGroupKind::Foreground});
+  EXPECT_EQ(colour(Qt::ForegroundRole), QVariant(QBrush(QColor(0, 255, 0))));
 }
 
 TEST_F(NewsPanesTest, EnterAndDoubleClickActivateTheRowButNotOnAPictureCell) {
