@@ -348,6 +348,7 @@ constexpr TMenuEntry kLayout[] = {
     {kToolBar, "actSiteProps"},
     {kToolBar, "actSiteDelete"},
     {kToolBar, "actNewsSearch"},
+    {kToolBar, ">&Label"},
     {kToolBar, "-", kAdvanced},
     {kToolBar, "actNewsPrevUnread", kAdvanced},
     {kToolBar, "actNewsNextUnread", kAdvanced},

@@ -123,11 +123,14 @@ void TMainActions::BuildToolBar(QToolBar& bar) {
     if (entry.Item == "-") {
       bar.addSeparator();
     } else if (entry.Item.starts_with('>')) {
-      // The New button: a click opens the feed wizard, its arrow the other kinds.
-      QMenu* menu = Submenu(&bar, kToolBar, entry.Item.substr(1));
+      // A button with a menu: a click runs the usual command (a new feed channel, the last
+      // colour label), its arrow offers the rest.
+      const std::string_view caption = entry.Item.substr(1);
+      QMenu* menu = Submenu(&bar, kToolBar, caption);
       auto* button = new QToolButton(&bar);
-      button->setDefaultAction(Action("actSiteNewChannel"));
-      button->setText(tr("New"));
+      button->setDefaultAction(
+          Action(caption == "&New" ? "actSiteNewChannel" : "actNewsColorLabel"));
+      button->setText(Text(caption).remove(QLatin1Char('&')));
       button->setMenu(menu);
       button->setPopupMode(QToolButton::MenuButtonPopup);
       bar.addWidget(button);
