@@ -874,9 +874,22 @@ void TQuillstreamMainForm::RunCommandLine(const std::string& text) {
 
 void TQuillstreamMainForm::OpenFeedWizard(const std::vector<std::string>& addresses,
                                           const std::vector<std::string>& names) {
-  if (!fClose.Terminating) {
-    RunFeedWizard(this, fSession, &fTree->SelectedFolder(), addresses, false, names);
+  if (fClose.Terminating) {
+    return;
   }
+  TFeedWizardDialog* wizard =
+      RunFeedWizard(this, fSession, &fTree->SelectedFolder(), addresses, false, names);
+  // The first new channel is selected, showing where the wizard put them.
+  wizard->OnFinished = [this](const std::vector<TSite*>& channels) {
+    if (channels.empty()) {
+      return;
+    }
+    if (fTree->Tab() == TTreeTab::SmartFolders) {
+      fTree->SetTab(TTreeTab::ChannelTree);
+    }
+    fTree->Rebuild();
+    fTree->Select(channels.front());
+  };
 }
 
 void TQuillstreamMainForm::AddDroppedText(const std::string& text) {

@@ -3,6 +3,7 @@
 // Finish and the channel is in the chosen folder and saved; several addresses with a broken
 // one; and closing the window while feeds are verified. Each page is saved as a picture
 // (feed_wizard_*.png in the working folder) for review.
+#include "shell/channel_tree_pane.h"
 #include "shell/feed_wizard_dialog.h"
 #include "tests/shell/offscreen_application.h"
 
@@ -142,6 +143,7 @@ TEST_F(FeedWizardDialogTest, ForwardedAddressIsVerifiedAndSubscribedInTheChosenF
   EXPECT_EQ(channel.Url, fServer.Url("/feed.xml"));
   EXPECT_EQ(channel.News().Count(), 2u);
   EXPECT_EQ(fServer.RequestsFor("/feed.xml").size(), 1u) << "the verification's news is kept";
+  EXPECT_EQ(fWindow->ChannelTree()->SelectedNode(), &channel) << "the new channel is selected";
   // The tree file and the channel's node file are written.
   fSession->WaitForSaves();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !channel.Modified(); }, 5000));
