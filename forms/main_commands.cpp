@@ -385,7 +385,6 @@ constexpr std::string_view kAbsent[] = {
     "actToggleSaveAttachments",
     "actViewNewsTicker",
     "actViewDownloadsManager",
-    "actViewNewsListDesc",
     "actViewSiteListColumns",
     "actViewNewsListColumns",
     "actNewsListColumnsSaveAs",

@@ -57,6 +57,20 @@ bool IsDesktopUrl(const QUrl& url) {
                            scheme == QLatin1String("ftp"));
 }
 
+// MenuText is a name as a menu entry's text: an "&" in it is shown, not an accelerator.
+QString MenuText(const std::string& name) {
+  return QString::fromStdString(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// SaveQuietly saves a view switch: it is in force now, and an unwritable settings file only
+// loses it at the next start.
+void SaveQuietly(TSettingsStore& store) {
+  try {
+    store.Save();
+  } catch (const std::exception&) {
+  }
+}
+
 // PlainText is a rendered page as text, with its paragraphs and line breaks kept.
 QString PlainText(const std::string& html) {
   return QTextDocumentFragment::fromHtml(QString::fromStdString(html)).toPlainText().trimmed();
@@ -189,6 +203,12 @@ void TQuillstreamMainForm::BuildCommands() {
        [this] { ChangeNews([](TNewsItem& item) { item.SetOffline(false); }); });
   a.On("actNewsColorLabel", [this] { LabelSelectedNews(fLastColorGroup); });
 
+  a.On("actViewNewsListDesc", [this] {
+    fList->SetDescriptions(!fList->Descriptions());
+    TSettingsStore store(ProgramStoreLocation().File);
+    store.WriteInteger(kViewSection, "Appearance", fList->Descriptions() ? 1 : 0);
+    SaveQuietly(store);
+  });
   a.On("actViewShowDeletedNews", [this] { fList->SetShowDeleted(!fList->ShowDeleted()); });
   a.On("actViewBrowser", [this] { SetBrowserShown(!fBrowserPane->isVisible()); });
   a.On("actViewItemsInHtml", [this] {
@@ -322,6 +342,7 @@ void TQuillstreamMainForm::BuildCommands() {
   fBrowserPane->setVisible(store.ReadBool(kViewSection, "Browser", true));
   statusBar()->setVisible(store.ReadBool(kViewSection, "StatusBar", true));
   fTree->RootSelector()->setVisible(store.ReadBool(kViewSection, "FoldersCBX", true));
+  fList->SetDescriptions(store.ReadInteger(kViewSection, "Appearance", 0) != 0);
   // The states follow the focus and both panes' selections.
   fFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     // A menu taking the focus leaves the pane the commands act on as it was.
@@ -356,6 +377,7 @@ TCommandContext TQuillstreamMainForm::CommandContext() const {
   context.TreeHasFocus = fFocusedPane == fTree->View();
   context.ListHasFocus = fFocusedPane == fList->View();
   context.ShowDeleted = fList->ShowDeleted();
+  context.DescriptionsShown = fList->Descriptions();
   context.BrowserShown = fBrowserPane->isVisible();
   context.BrowserMaximized = fBrowserMaximized;
   context.NewspaperMode = fNewspaperMode;
@@ -398,7 +420,7 @@ void TQuillstreamMainForm::FillListMenu(std::string_view caption, QMenu& menu) {
       menu.addAction(tr("No color groups defined"))->setEnabled(false);
     }
     for (const TColorGroup& group : fColorGroups) {
-      menu.addAction(QString::fromStdString(group.Name), this,
+      menu.addAction(MenuText(group.Name), this,
                      [this, name = group.Name] { LabelSelectedNews(name); })
           ->setEnabled(newsSelected);
     }
@@ -420,7 +442,7 @@ void TQuillstreamMainForm::FillListMenu(std::string_view caption, QMenu& menu) {
       menu.addAction(tr("No favourite holders found"))->setEnabled(false);
     }
     for (TNewsContainer* holder : holders) {
-      menu.addAction(QString::fromStdString(holder->Name), this,
+      menu.addAction(MenuText(holder->Name), this,
                      [this, holder] { fTree->DropNews(fList->SelectedItems(), *holder); })
           ->setEnabled(newsSelected);
     }
@@ -694,11 +716,7 @@ void TQuillstreamMainForm::SetBrowserShown(bool shown) {
 void TQuillstreamMainForm::WriteViewSetting(const char* key, bool value) {
   TSettingsStore store = TSettingsStore(ProgramStoreLocation().File);
   store.WriteBool(kViewSection, key, value);
-  try {
-    store.Save();
-  } catch (const std::exception&) {
-    // The switch is in force now; an unwritable settings file only loses it at the next start.
-  }
+  SaveQuietly(store);
   RefreshActions();
 }
 

@@ -1,6 +1,7 @@
 // shell/news_list_model.cpp: the news list's cells, fonts and pictures.
 #include "shell/news_list_model.h"
 #include "shell/colour_values.h"
+#include "shell/news_row_delegate.h"
 
 #include "foundation/text/author.h"
 #include "foundation/text/list_format.h"
@@ -253,6 +254,8 @@ QVariant TNewsListModel::data(const QModelIndex& index, int role) const {
   case Qt::ForegroundRole:
   case Qt::BackgroundRole:
     return LabelColour(*row->Item, role);
+  case TNewsRowDelegate::kDescriptionRole:
+    return QString::fromStdString(row->Item->DescriptionPreview());
   default:
     return {};
   }

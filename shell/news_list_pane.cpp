@@ -1,6 +1,8 @@
 // shell/news_list_pane.cpp: the quick filter bar, the list view, its columns and the
 // mark-as-read delay.
 #include "shell/news_list_pane.h"
+#include "shell/colour_values.h"
+#include "shell/news_row_delegate.h"
 
 #include "model/folder.h"
 #include "model/model_roots.h"
@@ -70,6 +72,8 @@ TNewsListPane::TNewsListPane(QWidget* parent)
   fView->setObjectName("NewsListView");
   fView->setModel(fModel);
   fView->setUniformRowHeights(true);
+  fRows = new TNewsRowDelegate(static_cast<int>(TNewsSection::Headline), this);
+  fView->setItemDelegate(fRows);
   fView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   fView->setAllColumnsShowFocus(true);
   fView->setSortingEnabled(true);
@@ -195,6 +199,20 @@ void TNewsListPane::ApplySettings(const TConfiguration& settings) {
   fMarkAsReadUrl = settings.MarkAsReadURL();
   fRetainLastFocused = settings.NewsRetainLastFocused();
   fView->setAlternatingRowColors(settings.StripedNews());
+  fDescriptionFont = QFont(QString::fromStdString(settings.NewsListDescFont()));
+  fDescriptionFont.setPointSize(std::max(1, static_cast<int>(settings.NewsListDescFontSize())));
+  fDescriptionColour = static_cast<int32_t>(settings.NewsListDescFontColor());
+  SetDescriptions(fRows->Descriptions());
+}
+
+bool TNewsListPane::Descriptions() const {
+  return fRows->Descriptions();
+}
+
+void TNewsListPane::SetDescriptions(bool on) {
+  fRows->SetDescriptions(on, fDescriptionFont, ColourOf(fDescriptionColour, palette()));
+  fView->doItemsLayout(); // the rows take their new height
+  fView->viewport()->update();
 }
 
 void TNewsListPane::LoadState(const TSettingsStore& store) {

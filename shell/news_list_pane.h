@@ -12,6 +12,7 @@
 #include "model/news_item.h"
 #include "settings/color_groups.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <cstdint>
@@ -28,6 +29,7 @@ namespace qs {
 class INewsFilter;
 class TConfiguration;
 class TNewsListModel;
+class TNewsRowDelegate;
 class TNodeItem;
 class TSettingsStore;
 
@@ -83,6 +85,9 @@ public:
   void CellClicked(const QModelIndex& index);
   void SetShowDeleted(bool on);
   bool ShowDeleted() const { return fShowDeleted; }
+  // SetDescriptions shows or hides two lines of each item's description below its headline.
+  void SetDescriptions(bool on);
+  bool Descriptions() const;
   // SetColorGroups gives the labels whose colours labelled rows take.
   void SetColorGroups(const TColorGroups* groups);
 
@@ -137,6 +142,9 @@ private:
   TMarkAsReadTimer fMarkAsRead;
   std::vector<std::string> fKeywordHistory;
   bool fShowDeleted = false;
+  TNewsRowDelegate* fRows = nullptr;
+  QFont fDescriptionFont;
+  int32_t fDescriptionColour = 0;
   bool fCatchUpWhenLeave = false;
   bool fMarkAsReadUrl = true;
   bool fRetainLastFocused = true;

@@ -6,6 +6,7 @@
 #include "shell/channel_tree_pane.h"
 #include "shell/news_list_model.h"
 #include "shell/news_list_pane.h"
+#include "shell/news_row_delegate.h"
 #include "tests/shell/offscreen_application.h"
 
 #include "model/folder.h"
@@ -270,6 +271,25 @@ TEST_F(NewsPanesTest, LabelledRowsTakeTheirGroupsColour) {
   // Adding the group later colours the row.
   groups.push_back({"Nobody's", 0x00FF00, TColorGroupKind::Foreground});
   EXPECT_EQ(colour(Qt::ForegroundRole), QVariant(QBrush(QColor(0, 255, 0))));
+}
+
+TEST_F(NewsPanesTest, DescriptionsAddTwoLinesBelowEveryHeadline) {
+  fApple->Description = "<p>Crisp <b>and</b> sweet</p>";
+  fTree.Rebuild();
+  fTree.Select(fChannel);
+  QTreeView* view = fList.View();
+  const QModelIndex apple = fList.Model()->IndexOf(fApple.get());
+  const int plain = view->visualRect(apple).height();
+  fList.SetDescriptions(true);
+  EXPECT_TRUE(fList.Descriptions());
+  EXPECT_GT(view->visualRect(apple).height(), plain * 2);
+  EXPECT_EQ(view->model()
+                ->data(view->model()->index(apple.row(), static_cast<int>(TNewsSection::Headline)),
+                       TNewsRowDelegate::kDescriptionRole)
+                .toString(),
+            QStringLiteral("Crisp and sweet"));
+  fList.SetDescriptions(false);
+  EXPECT_EQ(view->visualRect(apple).height(), plain);
 }
 
 TEST_F(NewsPanesTest, EnterAndDoubleClickActivateTheRowButNotOnAPictureCell) {
