@@ -83,6 +83,7 @@ QMenu* TMainActions::Submenu(QWidget* parent, std::string_view owner, std::strin
     return menu;
   }
   // A list of what exists now, filled each time it opens.
+  fLists.emplace_back(menu);
   const std::string listed(caption);
   connect(menu, &QMenu::aboutToShow, this, [this, menu, listed] {
     menu->clear();
@@ -140,7 +141,12 @@ void TMainActions::BuildToolBar(QToolBar& bar) {
   }
 }
 
-void TMainActions::Apply(const TActionStates& states) {
+void TMainActions::Apply(const TActionStates& states, bool newsSelected) {
+  for (const QPointer<QMenu>& list : fLists) {
+    if (list != nullptr) {
+      list->menuAction()->setEnabled(newsSelected);
+    }
+  }
   for (size_t i = 0; i < fActions.size(); ++i) {
     const TActionState& state = states.At(i);
     QAction* action = fActions[i];

@@ -9,6 +9,7 @@
 #include "forms/main_commands.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <string_view>
@@ -47,8 +48,9 @@ public:
   void BuildMenu(QMenu& menu, std::string_view name);
   void BuildToolBar(QToolBar& bar);
 
-  // Apply gives every action its state.
-  void Apply(const TActionStates& states);
+  // Apply gives every action its state; the submenus that list what exists (labels,
+  // keepers) are enabled while news is selected.
+  void Apply(const TActionStates& states, bool newsSelected);
 
 private:
   void AddEntries(QMenu& menu, std::string_view name);
@@ -57,6 +59,7 @@ private:
   QWidget* fWindow;
   bool fSimple;
   std::vector<QAction*> fActions;
+  std::vector<QPointer<QMenu>> fLists;
 };
 
 } // namespace qs

@@ -389,7 +389,8 @@ TCommandContext TQuillstreamMainForm::CommandContext() const {
 
 void TQuillstreamMainForm::RefreshActions() {
   if (fActions != nullptr) {
-    fActions->Apply(MainActionStates(CommandContext()));
+    const TCommandContext context = CommandContext();
+    fActions->Apply(MainActionStates(context), !context.SelectedNews.empty());
   }
 }
 
