@@ -181,7 +181,9 @@ TEST_F(NewsWindowTest, HostileItemAddressIsNotLoaded) {
     bool Source; // Open Source, else Open with AlwaysOpenSource on
   } cases[] = {
       {"file:///etc/passwd", true},
+      {"file:///etc/passwd", false},
       {"javascript:document.title='script ran'", true},
+      {"javascript:document.title='script ran'", false},
   };
   for (const auto& hostile : cases) {
     SCOPED_TRACE(std::string(hostile.Address) + (hostile.Source ? " (source)" : " (open)"));
