@@ -19,8 +19,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -93,13 +95,31 @@ protected:
     return window;
   }
 
+  // WaitFor runs the event loop until done() holds, for at most the time given. (The engine
+  // needs the loop running: waiting in short sleeps between batches of events, as
+  // QTest::qWaitFor does, makes each page take seconds.)
+  static bool WaitFor(const std::function<bool()>& done, int milliseconds = 15000) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (done()) {
+        loop.quit();
+      }
+    });
+    poll.start(10);
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    if (!done()) {
+      loop.exec();
+    }
+    return done();
+  }
+
   // Shows waits until the window has loaded a page whose address passes `address`, after
   // the first `earlier` pages it loaded.
   bool Shows(TfrmNewsForm& window, const std::function<bool(const QUrl&)>& address,
              size_t earlier = 0) {
     const std::vector<QUrl>& loads = fLoads[&window];
-    const bool shown =
-        QTest::qWaitFor([&] { return loads.size() > earlier && address(loads.back()); }, 15000);
+    const bool shown = WaitFor([&] { return loads.size() > earlier && address(loads.back()); });
     if (!shown) {
       ADD_FAILURE() << "shows " << window.Browser()->View()->url().toString().toStdString();
     }
@@ -114,7 +134,7 @@ protected:
                                                       result = value;
                                                       done = true;
                                                     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return done; })) << script.toStdString();
     return result.toString();
   }
 
@@ -165,8 +185,7 @@ TEST_F(NewsWindowTest, SourceGoesToTheItemsAddressAfterItsPage) {
   ASSERT_TRUE(Shows(*window, [&](const QUrl& url) {
     return url.toString().toStdString() == server.Url("/article.html");
   }));
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return window->windowTitle() == "Quillstream - The article"; }, 5000))
+  EXPECT_TRUE(WaitFor([&] { return window->windowTitle() == "Quillstream - The article"; }))
       << window->windowTitle().toStdString();
   EXPECT_EQ(server.RequestsFor("/article.html").size(), 1u);
   // The item is what the window shows: its buttons step from it.
@@ -191,7 +210,7 @@ TEST_F(NewsWindowTest, HostileItemAddressIsNotLoaded) {
     fFirst->Url = hostile.Address;
     TfrmNewsForm* window = Open(fFirst, hostile.Source);
     ASSERT_TRUE(Shows(*window, IsProgramPage));
-    QTest::qWait(500); // time for a navigation that should not happen
+    WaitFor([] { return false; }, 500); // time for a navigation that should not happen
     EXPECT_TRUE(IsProgramPage(window->Browser()->View()->url()))
         << window->Browser()->View()->url().toString().toStdString();
     EXPECT_EQ(Evaluate(*window, "document.title"), "The first news");
@@ -242,7 +261,7 @@ TEST_F(NewsWindowTest, APageLoadedBehindTheUsersBackCallsForAttention) {
   TfrmNewsForm* front = Open(fSecond, false);
   ASSERT_TRUE(QTest::qWaitForWindowActive(front));
   behind->ShowNews(fChannel, fSecond);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return alerts > 0; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return alerts > 0; }));
 }
 
 TEST_F(NewsWindowTest, ClosingFreesTheWindowAndItsPage) {
@@ -268,7 +287,7 @@ TEST_F(NewsWindowTest, AnOwnerThatGoesFirstTakesItsWindowsAlong) {
   ASSERT_TRUE(Shows(*shown, IsProgramPage));
   fSecond->Url = server.Url("/slow.html");
   TfrmNewsForm* loading = Open(fSecond, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !server.RequestsFor("/slow.html").empty(); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return !server.RequestsFor("/slow.html").empty(); }));
   const std::filesystem::path page = shown->Browser()->PageFile();
   QPointer<TfrmNewsForm> first(shown);
   QPointer<TfrmNewsForm> second(loading);
@@ -277,7 +296,7 @@ TEST_F(NewsWindowTest, AnOwnerThatGoesFirstTakesItsWindowsAlong) {
   EXPECT_TRUE(first.isNull());
   EXPECT_TRUE(second.isNull());
   EXPECT_FALSE(std::filesystem::exists(page));
-  QTest::qWait(1200); // the slow answer arrives with nobody left to take it
+  WaitFor([] { return false; }, 1200); // the slow answer arrives with nobody left to take it
 }
 
 } // namespace
