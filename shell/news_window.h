@@ -23,8 +23,9 @@ class TfrmNewsForm : public QMainWindow {
   Q_OBJECT
 
 public:
-  // The window is a child window of owner (may be null) and uses setup, which must outlive
-  // the window while it is open. It restores its place from the settings and is not shown yet.
+  // The window is a child window of owner (may be null) and uses setup until it is destroyed;
+  // its destruction does not use setup, so an owner may free setup before its children. It
+  // restores its place from the settings and is not shown yet.
   TfrmNewsForm(TNewsBrowserSetup& setup, QWidget* owner);
   ~TfrmNewsForm() override;
 
@@ -60,9 +61,10 @@ private:
 
 // OpenNewsWindow opens a news window, child of owner, for the item (container null: the item's
 // own channel): its page, or with source its page and then its address. The window is shown
-// and activated and deletes itself when closed. setup must outlive the window; the window keeps
-// the item and uses the container while it shows them (nodes, deleted ones too, stay allocated
-// until the model's roots go).
+// and activated and deletes itself when closed, or goes with its owner. setup must stay while
+// the window is open (an owner holding it as a member may free it before its child windows go,
+// see the constructor). The window keeps the item and uses the container while it shows them
+// (nodes, deleted ones too, stay allocated until the model's roots go).
 TfrmNewsForm* OpenNewsWindow(QWidget* owner, TNewsBrowserSetup& setup, TNewsContainer* container,
                              const TNewsItemPtr& item, bool source);
 
