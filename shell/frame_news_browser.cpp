@@ -2,6 +2,7 @@
 // checks before each navigation.
 #include "shell/frame_news_browser.h"
 
+#include "forms/news_activation.h"
 #include "foundation/base/exception.h"
 #include "foundation/text/text_file.h"
 #include "model/model_roots.h"
@@ -359,7 +360,10 @@ void TframeNewsBrowser::ShowNews(TNewsContainer* container, const TNewsItemPtr& 
   fNode = nullptr;
   fPrevious->setEnabled(static_cast<bool>(OnStepNews));
   fNext->setEnabled(static_cast<bool>(OnStepNews));
-  if (noSource || fSetup.Settings == nullptr || fSetup.Offline->load() || item->Url.empty()) {
+  // Only a web or FTP address is opened: a feed's file: or script address would leave a blank
+  // page in place of the item.
+  if (noSource || fSetup.Settings == nullptr || fSetup.Offline->load() ||
+      !IsDesktopAddress(item->Url)) {
     return;
   }
   const TConfiguration& settings = *fSetup.Settings;
