@@ -380,8 +380,6 @@ constexpr std::string_view kAbsent[] = {
     "actUpdateAllOutgoing",
     "actFileSyncUpload",
     "actFileSyncDownload",
-    "actNewsOpen",
-    "actNewsOpenSource",
     "actToggleSaveAttachments",
     "actViewNewsTicker",
     "actViewDownloadsManager",

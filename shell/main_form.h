@@ -187,6 +187,8 @@ private:
   // (nothing without a selected item).
   std::optional<std::string> RenderSelectedItem(const char* sheet);
   void CopyItemToClipboard();
+  // OpenNewsWindowOfItem opens a news window with the selected item (or its source).
+  void OpenNewsWindowOfItem(bool source);
   // MailSelectedItem passes the selected item on by e-mail: as text, or with
   // AllowHTMLInEmail as an attached page; the channel's news-actions address is the
   // recipient.

@@ -22,6 +22,7 @@
 #include "shell/main_actions.h"
 #include "shell/main_form.h"
 #include "shell/news_list_pane.h"
+#include "shell/news_window.h"
 #include "shell/preferences_dialog.h"
 #include "shell/shortcut_editor_dialog.h"
 
@@ -169,6 +170,8 @@ void TQuillstreamMainForm::BuildCommands() {
       }
     });
   }
+  a.On("actNewsOpen", [this] { OpenNewsWindowOfItem(false); });
+  a.On("actNewsOpenSource", [this] { OpenNewsWindowOfItem(true); });
   a.On("actNewsFollow", [this] {
     const TNewsItemPtr item = fList->SelectedItem();
     if (item != nullptr && item->Container() != nullptr && fTree->Select(item->Container())) {
@@ -730,6 +733,25 @@ void TQuillstreamMainForm::OpenHelp() {
   }
   // The program's own page, opened by the desktop's web browser.
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+}
+
+void TQuillstreamMainForm::OpenNewsWindowOfItem(bool source) {
+  const TNewsItemPtr item = fList->SelectedItem();
+  CreateBrowser(); // the news window shares the preview's setup
+  if (item == nullptr || fBrowserSetup == nullptr) {
+    QApplication::beep();
+    return;
+  }
+  auto* container = dynamic_cast<TNewsContainer*>(fList->ShownNode());
+  TfrmNewsForm* window = OpenNewsWindow(this, *fBrowserSetup, container, item, source);
+  window->Browser()->Tell = Tell;
+  // Its Previous and Next buttons walk the list and show the item there.
+  window->OnStepNews = [this, container](TfrmNewsForm& shown, bool next) {
+    StepRow(next);
+    if (const TNewsItemPtr& now = fList->SelectedItem()) {
+      shown.ShowNews(container, now);
+    }
+  };
 }
 
 std::optional<std::string> TQuillstreamMainForm::RenderSelectedItem(const char* sheet) {

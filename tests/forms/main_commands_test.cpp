@@ -287,7 +287,7 @@ TEST_F(MainActionStatesTest, CommandsOfAbsentSubsystemsStayDisabled) {
   SelectNews({{fUnread.get(), false}});
   const TActionStates states = MainActionStates(fContext);
   for (std::string_view name : {"actSiteNewNNTP", "actSiteNewHTTP", "actNewsSearch",
-                                "actToolsBlogClient", "actViewNewsTicker", "actNewsOpen"}) {
+                                "actToolsBlogClient", "actViewNewsTicker"}) {
     EXPECT_FALSE(states[name].Enabled) << name;
   }
   // Composing is not offered at all while no channel kind takes new news.

@@ -15,6 +15,7 @@
 #include "shell/channel_tree_pane.h"
 #include "shell/mail_client.h"
 #include "shell/news_list_pane.h"
+#include "shell/news_window.h"
 #include "shell/window_notifier.h"
 #include "storage/data_folder_session.h"
 #include "tests/support/loopback_http_server.h"
@@ -342,6 +343,7 @@ TEST_F(MainFormTest, OnlyWebAddressesOfItemsReachTheDesktop) {
   ASSERT_TRUE(window.ChannelTree()->Select(&Channel()));
   window.Command("actUpdate")->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return RowCount(*window.NewsList()) == 2; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
   QList<QUrl> opened;
   window.OpenUrl = [&opened](const QUrl& url) {
     opened << url;
@@ -355,6 +357,16 @@ TEST_F(MainFormTest, OnlyWebAddressesOfItemsReachTheDesktop) {
     window.Command("actNewsOpenCurrent")->trigger();
   }
   EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("http://example.org/1"))});
+
+  // Ctrl+O opens the item in a news window of its own.
+  list->setCurrentIndex(list->model()->index(0, 0));
+  window.NewsList()->SelectedItem()->Url = "http://example.org/1";
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_O, Qt::ControlModifier);
+  auto* news = window.findChild<TfrmNewsForm*>();
+  ASSERT_NE(news, nullptr);
+  EXPECT_TRUE(news->isVisible());
+  news->close();
 }
 
 TEST_F(MainFormTest, OfflineUpdateAsksAndMoveDownKeepsTheNewOrder) {
