@@ -9,6 +9,7 @@
 //   | MainForm\NewsHeader (a header state)  | "SectionsOrder" (order text), "Sort N" for each |
 //   |                                       | section N (its sort mode), "SortSection"        |
 //   | MainForm\NewsListColumns\0, \1, ...   | "GUID", "Name", "SectionsOrder", "SortSection"  |
+//   | MainForm\SiteHeader1 (a header state) | the channel tree's columns                      |
 //
 // Named sets are numbered consecutively; reading stops at the first missing number.
 #pragma once
@@ -80,6 +81,8 @@ THeaderState ApplyColumns(const TColumnsSettings& settings);
 
 inline constexpr const char* kNewsHeaderKey = "MainForm\\NewsHeader";
 inline constexpr const char* kNewsListColumnsKey = "MainForm\\NewsListColumns";
+// The channel tree's header state.
+inline constexpr const char* kSiteHeaderKey = "MainForm\\SiteHeader1";
 
 // TColumnsSettingsList is the common set and the named sets.
 class TColumnsSettingsList {

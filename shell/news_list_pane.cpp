@@ -9,6 +9,8 @@
 #include "model/smart_folder.h"
 #include "settings/configuration.h"
 #include "settings/settings_store.h"
+#include "shell/columns_dialog.h"
+#include "shell/header_sections.h"
 #include "shell/news_list_model.h"
 
 #include <QApplication>
@@ -60,6 +62,9 @@ TNewsListPane::TNewsListPane(QWidget* parent)
       return started;
     }();
     return static_cast<int64_t>(clock.elapsed());
+  };
+  RunDialog = [](QDialog& dialog) {
+    return dialog.exec();
   };
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -216,7 +221,7 @@ void TNewsListPane::LoadState(const TSettingsStore& store) {
   fFilter.Status = fStatus->currentIndex();
   fFilter.Age = fAge->currentIndex();
   PaintFilterControls();
-  ApplyHeader(ApplyColumns(fColumns.ActiveFor(fNode)));
+  ReloadHeader();
 }
 
 void TNewsListPane::SaveState(TSettingsStore& store) {
@@ -229,28 +234,22 @@ void TNewsListPane::SaveState(TSettingsStore& store) {
 void TNewsListPane::ApplyHeader(const THeaderState& header) {
   fLoadingHeader = true;
   QHeaderView* view = fView->header();
-  for (size_t visual = 0; visual < header.Sections.size(); ++visual) {
-    const THeaderSection& section = header.Sections[visual];
-    if (section.Index < 0 || section.Index >= kNewsSectionCount) {
-      continue;
-    }
-    view->moveSection(view->visualIndex(section.Index), static_cast<int>(visual));
-    view->resizeSection(section.Index, std::max(section.Width, 16));
-    view->setSectionHidden(section.Index, !section.Visible);
-  }
+  ApplyHeaderSections(*view, header.Sections);
   const int mode = header.SortMode();
   fModel->SetSort(static_cast<TNewsSection>(header.SortSection), mode != 1);
   view->setSortIndicator(header.SortSection, mode == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
   fLoadingHeader = false;
 }
 
-THeaderState TNewsListPane::CaptureHeader() const {
-  THeaderState header;
+void TNewsListPane::ReloadHeader() {
+  ApplyHeader(ApplyColumns(fColumns.ActiveFor(fNode)));
+}
+
+THeaderState TNewsListPane::CaptureHeader() {
   const QHeaderView* view = fView->header();
-  for (int visual = 0; visual < kNewsSectionCount; ++visual) {
-    const int index = view->logicalIndex(visual);
-    header.Sections.push_back({index, view->sectionSize(index), !view->isSectionHidden(index), 0});
-  }
+  THeaderState header;
+  // Hidden sections keep the widths the active set gave them.
+  header.Sections = CaptureHeaderSections(*view, ApplyColumns(fColumns.ActiveFor(fNode)).Sections);
   header.SortBy(view->sortIndicatorSection(),
                 view->sortIndicatorOrder() == Qt::AscendingOrder ? 1 : 2);
   return header;
@@ -260,13 +259,31 @@ void TNewsListPane::HeaderChanged() {
   if (fLoadingHeader) {
     return; // a header being loaded is not written back
   }
-  TColumnsSettings& active = fColumns.ActiveFor(fNode);
-  CaptureColumns(CaptureHeader(), active);
+  StoreHeader(CaptureHeader());
+  // After a header click the focused row stays in view.
+  QTimer::singleShot(0, this, [this] { fView->scrollTo(fView->currentIndex()); });
+}
+
+void TNewsListPane::StoreHeader(const THeaderState& header) {
+  CaptureColumns(header, fColumns.ActiveFor(fNode));
   if (fNode != nullptr && fNode->UseOwnColumns) {
     fNode->SetModified(true);
   }
-  // After a header click the focused row stays in view.
-  QTimer::singleShot(0, this, [this] { fView->scrollTo(fView->currentIndex()); });
+}
+
+bool TNewsListPane::EditColumns(QWidget* parent) {
+  THeaderState header = CaptureHeader();
+  TfrmColumns dialog(header.Sections, HeaderCaptions(*fView->header()), parent);
+  if (RunDialog(dialog) != QDialog::Accepted) {
+    return false;
+  }
+  header.Sections = dialog.Sections();
+  for (THeaderSection& section : header.Sections) {
+    section.Width = FittedWidth(*fView->header(), section.Width);
+  }
+  ApplyHeader(header);
+  StoreHeader(header);
+  return true;
 }
 
 void TNewsListPane::Show(TNodeItem* node, const INewsFilter* criterion) {
@@ -285,7 +302,7 @@ void TNewsListPane::Show(TNodeItem* node, const INewsFilter* criterion) {
       node->MarkVisited();
     }
     if (ColumnsNeedReload(previous, node)) {
-      ApplyHeader(ApplyColumns(fColumns.ActiveFor(node)));
+      ReloadHeader();
     }
   }
   Refill();

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QComboBox;
+class QDialog;
 class QModelIndex;
 class QTimer;
 class QTreeView;
@@ -90,6 +91,15 @@ public:
   // SetQuickFilter sets the three controls as a user would and refills.
   void SetQuickFilter(const QString& keyword, int status, int age);
   TColumnsSettingsList& Columns() { return fColumns; }
+
+  // EditColumns opens the "Columns" window on the list's header; after OK the header shows
+  // the chosen sections, widths and order, and the active column set keeps them. False when
+  // cancelled.
+  bool EditColumns(QWidget* parent);
+  // RunDialog runs a window of the pane modally and returns its result (exec() by default;
+  // tests drive the window instead).
+  std::function<int(QDialog& dialog)> RunDialog;
+
   QTreeView* View() const { return fView; }
   TNewsListModel* Model() const { return fModel; }
 
@@ -115,8 +125,12 @@ private:
   void BuildFilterBar();
   void PaintFilterControls();
   void ApplyHeader(const THeaderState& header);
-  THeaderState CaptureHeader() const;
+  // ReloadHeader shows the active set of the shown node.
+  void ReloadHeader();
+  THeaderState CaptureHeader();
   void HeaderChanged();
+  // StoreHeader writes the header into the active set; a private set marks its node modified.
+  void StoreHeader(const THeaderState& header);
   void FocusChanged();
   void ArmTimer();
   void KeywordEntered();
