@@ -11,8 +11,10 @@
 #include "settings/settings_store.h"
 #include "shell/columns_dialog.h"
 #include "shell/header_sections.h"
+#include "shell/manage_columns_dialog.h"
 #include "shell/news_list_model.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -20,6 +22,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -66,6 +69,7 @@ TNewsListPane::TNewsListPane(QWidget* parent)
   RunDialog = [](QDialog& dialog) {
     return dialog.exec();
   };
+  AskName = &AskNameBox;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
@@ -85,7 +89,15 @@ TNewsListPane::TNewsListPane(QWidget* parent)
   fView->header()->setFirstSectionMovable(true);
   fView->header()->setStretchLastSection(false);
   fView->setTreePosition(static_cast<int>(TNewsSection::Headline));
+  fView->header()->setContextMenuPolicy(Qt::CustomContextMenu);
   ApplyHeader(DefaultNewsHeader());
+
+  connect(fView->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    PopulateHeaderMenu(*menu);
+    menu->popup(fView->header()->mapToGlobal(at));
+  });
 
   connect(fView->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this] { FocusChanged(); });
@@ -284,6 +296,86 @@ bool TNewsListPane::EditColumns(QWidget* parent) {
   ApplyHeader(header);
   StoreHeader(header);
   return true;
+}
+
+bool TNewsListPane::SaveColumnsAs(QWidget* parent) {
+  const std::optional<QString> name = AskName(parent, tr("Save Columns Settings as"), {});
+  if (!name) {
+    return false;
+  }
+  fColumns.SaveAs(name->toStdString(), CaptureHeader(), fNode);
+  return true;
+}
+
+void TNewsListPane::ManageColumnSets(QWidget* parent) {
+  std::vector<TFolder*> roots;
+  Roots().ForEachRoot(root_set::kAll, [&](TFolder& root) {
+    roots.push_back(&root);
+    return true;
+  });
+  TfrmManageColumns dialog(fColumns, roots, parent);
+  dialog.AskName = [this, &dialog](const QString& name) {
+    return AskName(&dialog, tr("New Name"), name);
+  };
+  RunDialog(dialog);
+  ReloadHeader();
+}
+
+void TNewsListPane::SetColumnCommands(QAction* edit, QAction* saveAs, QAction* manage) {
+  fEditColumns = edit;
+  fSaveColumnsAs = saveAs;
+  fManageColumns = manage;
+}
+
+void TNewsListPane::PopulateHeaderMenu(QMenu& menu) {
+  const QHeaderView* view = fView->header();
+  auto* sorting = new QActionGroup(&menu);
+  for (const auto& [text, order] : {std::pair{tr("Sort Ascending"), Qt::AscendingOrder},
+                                    std::pair{tr("Sort Descending"), Qt::DescendingOrder}}) {
+    QAction* sort = menu.addAction(text);
+    sort->setCheckable(true);
+    sort->setChecked(view->sortIndicatorOrder() == order);
+    sorting->addAction(sort);
+    connect(sort, &QAction::triggered, this,
+            [this, order] { fView->sortByColumn(fView->header()->sortIndicatorSection(), order); });
+  }
+  menu.addSeparator();
+
+  auto* choice = new QActionGroup(&menu);
+  const TColumnsSettings* active = &fColumns.ActiveFor(fNode);
+  auto addChoice = [&](const QString& text, bool checked, std::function<void(TNodeItem&)> use) {
+    QAction* action = menu.addAction(text);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    action->setEnabled(fNode != nullptr);
+    choice->addAction(action);
+    connect(action, &QAction::triggered, this, [this, use = std::move(use)] {
+      if (fNode != nullptr) {
+        use(*fNode);
+        ReloadHeader();
+      }
+    });
+  };
+  addChoice(tr("Private Columns Settings"), fNode != nullptr && fNode->UseOwnColumns,
+            [this](TNodeItem& node) { fColumns.UsePrivate(node, CaptureHeader()); });
+  addChoice(tr("Common Columns Settings"), active == &fColumns.Common(),
+            [this](TNodeItem& node) { fColumns.UseShared(node, TGuid()); });
+  for (const TColumnsSettings& set : fColumns.Named()) {
+    addChoice(QString::fromStdString(set.Name), active == &set,
+              [this, guid = set.Guid](TNodeItem& node) { fColumns.UseShared(node, guid); });
+  }
+  if (fColumns.Named().empty()) {
+    menu.addAction(tr("No Global Columns Settings Defined"))->setEnabled(false);
+  }
+
+  if (fEditColumns || fSaveColumnsAs || fManageColumns) {
+    menu.addSeparator();
+  }
+  for (QAction* command : {fEditColumns.data(), fSaveColumnsAs.data(), fManageColumns.data()}) {
+    if (command != nullptr) {
+      menu.addAction(command);
+    }
+  }
 }
 
 void TNewsListPane::Show(TNodeItem* node, const INewsFilter* criterion) {

@@ -1,5 +1,6 @@
-// Offscreen tests of the "Columns" window on the news list and the channel tree, driven as a
-// user would: the header it changes and the settings file after saving.
+// Offscreen tests of the column commands of the news list and the channel tree: the
+// "Columns" window driven as a user would (its header, the settings file after saving),
+// "Save News List Columns As...", "Manage Columns Settings..." and the header's pop-up menu.
 #include "shell/columns_dialog.h"
 
 #include "tests/shell/offscreen_application.h"
@@ -11,15 +12,18 @@
 #include "settings/settings_store.h"
 #include "shell/channel_tree_model.h"
 #include "shell/channel_tree_pane.h"
+#include "shell/manage_columns_dialog.h"
 #include "shell/news_list_pane.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -43,6 +47,15 @@ QPushButton* Button(QDialog& dialog, const char* name) {
 
 void Press(QDialog& dialog, QDialogButtonBox::StandardButton which) {
   dialog.findChild<QDialogButtonBox*>()->button(which)->click();
+}
+
+QAction* Entry(const QMenu& menu, const QString& text) {
+  for (QAction* action : menu.actions()) {
+    if (action->text() == text) {
+      return action;
+    }
+  }
+  return nullptr;
 }
 
 class ColumnsDialogTest : public ::testing::Test {
@@ -170,6 +183,119 @@ TEST_F(ColumnsDialogTest, AChannelWithPrivateColumnsKeepsTheDialogsResultInItsOw
   EXPECT_TRUE(ApplyColumns(fChannel->Columns).Find(11)->Visible);
   EXPECT_FALSE(ApplyColumns(fList.Columns().Common()).Find(11)->Visible);
   EXPECT_TRUE(fChannel->Modified()) << "its node file keeps the private set";
+}
+
+TEST_F(ColumnsDialogTest, SaveAsMakesANamedSetTheChannelUses) {
+  fList.Show(nullptr);
+  fChannel->UseOwnColumns = true;
+  fList.Show(fChannel);
+  Header().setSectionHidden(6, false);
+
+  QStringList asked;
+  fList.AskName = [&](QWidget*, const QString& title, const QString&) {
+    asked << title;
+    return std::optional<QString>();
+  };
+  EXPECT_FALSE(fList.SaveColumnsAs(nullptr)) << "cancelled";
+  EXPECT_TRUE(fList.Columns().Named().empty());
+  EXPECT_EQ(asked, QStringList{"Save Columns Settings as"});
+
+  fList.AskName = [](QWidget*, const QString&, const QString&) {
+    return std::optional<QString>("Wide – ä");
+  };
+  ASSERT_TRUE(fList.SaveColumnsAs(nullptr));
+  ASSERT_EQ(fList.Columns().Named().size(), 1u);
+  const TColumnsSettings& named = fList.Columns().Named()[0];
+  EXPECT_EQ(named.Name, "Wide – ä");
+  EXPECT_FALSE(fChannel->UseOwnColumns) << "private settings off";
+  EXPECT_EQ(fChannel->GlobalColumnsGuid, named.Guid);
+  EXPECT_TRUE(ApplyColumns(named).Find(6)->Visible);
+
+  // Later changes of the list go into the named set; the common set stays as it was.
+  Header().setSectionHidden(7, false);
+  EXPECT_TRUE(ApplyColumns(fList.Columns().Named()[0]).Find(7)->Visible);
+  EXPECT_FALSE(ApplyColumns(fList.Columns().Common()).Find(7)->Visible);
+  Stored();
+  const TSettingsStore store(fFolder.Path() / "qs.ini");
+  EXPECT_EQ(store.ReadString("MainForm\\NewsListColumns\\0", "Name", ""), "Wide – ä");
+  EXPECT_EQ(store.ReadString("MainForm\\NewsListColumns\\0", "GUID", ""), named.Guid.ToString());
+}
+
+TEST_F(ColumnsDialogTest, ManageRenamesAndDeletesSetsPuttingTheirNodesOnTheCommonSet) {
+  THeaderState wide = DefaultNewsHeader();
+  wide.Find(10)->Visible = true;
+  const TGuid doomed = fList.Columns().SaveAs("Doomed", wide, fOther).Guid;
+  fList.Columns().SaveAs("Kept", DefaultNewsHeader(), nullptr);
+  fChannel->GlobalColumnsGuid = doomed;
+  fList.Show(nullptr);
+  fList.Show(fChannel);
+  ASSERT_FALSE(Header().isSectionHidden(10)) << "the channel shows the named set";
+  fChannel->SetModified(false);
+
+  QStringList asked;
+  fList.AskName = [&](QWidget*, const QString& title, const QString& text) {
+    asked << title << text;
+    return std::optional<QString>("Renamed");
+  };
+  fList.RunDialog = [](QDialog& shown) {
+    auto* list = shown.findChild<QListWidget*>("Sets");
+    EXPECT_EQ(list->count(), 2);
+    list->setCurrentRow(Row(*list, "Kept"));
+    Button(shown, "Rename")->click();
+    EXPECT_EQ(list->item(1)->text(), "Renamed");
+    list->setCurrentRow(Row(*list, "Doomed"));
+    Button(shown, "Delete")->click();
+    EXPECT_EQ(list->count(), 1);
+    Press(shown, QDialogButtonBox::Close);
+    return shown.result();
+  };
+  fList.ManageColumnSets(nullptr);
+  EXPECT_EQ(asked, (QStringList{"New Name", "Kept"}));
+  ASSERT_EQ(fList.Columns().Named().size(), 1u);
+  EXPECT_EQ(fList.Columns().Named()[0].Name, "Renamed");
+  for (TNewsContainer* node : {fChannel, fOther}) {
+    EXPECT_TRUE(node->GlobalColumnsGuid.IsNull()) << node->Name;
+    EXPECT_TRUE(node->Modified()) << node->Name;
+  }
+  EXPECT_TRUE(Header().isSectionHidden(10)) << "the shown channel is on the common set now";
+}
+
+TEST_F(ColumnsDialogTest, TheHeaderMenuSortsAndChoosesTheChannelsColumns) {
+  QAction edit("Edit News List Columns...");
+  QAction saveAs("Save News List Columns As...");
+  fList.SetColumnCommands(&edit, &saveAs, nullptr);
+  {
+    QMenu menu;
+    fList.PopulateHeaderMenu(menu);
+    EXPECT_TRUE(Entry(menu, "Sort Descending")->isChecked());
+    EXPECT_TRUE(Entry(menu, "Common Columns Settings")->isChecked());
+    EXPECT_FALSE(Entry(menu, "No Global Columns Settings Defined")->isEnabled());
+    EXPECT_EQ(Entry(menu, "Edit News List Columns..."), &edit) << "the main window's action";
+    EXPECT_NE(Entry(menu, "Save News List Columns As..."), nullptr);
+    EXPECT_EQ(Entry(menu, "Manage Columns Settings..."), nullptr) << "none given";
+
+    Entry(menu, "Sort Ascending")->trigger();
+    EXPECT_EQ(Header().sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(fList.Columns().Common().SortSection, 8);
+    EXPECT_EQ(ApplyColumns(fList.Columns().Common()).SortMode(), 1);
+
+    Entry(menu, "Private Columns Settings")->trigger();
+    EXPECT_TRUE(fChannel->UseOwnColumns);
+  }
+  Header().setSectionHidden(9, false); // now only in the channel's own set
+  EXPECT_FALSE(ApplyColumns(fList.Columns().Common()).Find(9)->Visible);
+
+  const TGuid named = fList.Columns().SaveAs("Named", DefaultNewsHeader(), nullptr).Guid;
+  QMenu menu;
+  fList.PopulateHeaderMenu(menu);
+  EXPECT_TRUE(Entry(menu, "Private Columns Settings")->isChecked());
+  EXPECT_EQ(Entry(menu, "No Global Columns Settings Defined"), nullptr);
+  Entry(menu, "Named")->trigger();
+  EXPECT_EQ(fChannel->GlobalColumnsGuid, named);
+  EXPECT_FALSE(fChannel->UseOwnColumns);
+  EXPECT_TRUE(Header().isSectionHidden(9)) << "the named set is shown";
+  Entry(menu, "Common Columns Settings")->trigger();
+  EXPECT_TRUE(fChannel->GlobalColumnsGuid.IsNull());
 }
 
 TEST_F(ColumnsDialogTest, TheTreeShowsTheColumnsCheckedAndKeepsThemInTheSettingsFile) {
