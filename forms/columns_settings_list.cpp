@@ -185,6 +185,35 @@ TColumnsSettings& TColumnsSettingsList::SaveAs(const std::string& name, const TH
   return fNamed.back();
 }
 
+bool TColumnsSettingsList::Rename(const TGuid& guid, const std::string& name) {
+  TColumnsSettings* named = Find(guid);
+  if (named == nullptr) {
+    return false;
+  }
+  named->Name = name;
+  return true;
+}
+
+void TColumnsSettingsList::UsePrivate(TNodeItem& node, const THeaderState& shown) {
+  if (node.UseOwnColumns) {
+    return;
+  }
+  node.UseOwnColumns = true;
+  if (node.Columns.SectionsOrder.empty()) {
+    CaptureColumns(shown, node.Columns);
+  }
+  node.SetModified(true);
+}
+
+void TColumnsSettingsList::UseShared(TNodeItem& node, const TGuid& guid) {
+  if (!node.UseOwnColumns && node.GlobalColumnsGuid == guid) {
+    return;
+  }
+  node.UseOwnColumns = false;
+  node.GlobalColumnsGuid = guid;
+  node.SetModified(true);
+}
+
 void TColumnsSettingsList::Delete(const TGuid& guid, const std::vector<TFolder*>& roots) {
   std::erase_if(fNamed, [&](const TColumnsSettings& s) { return s.Guid == guid; });
   for (TFolder* root : roots) {

@@ -9,6 +9,7 @@
 //   | MainForm\NewsHeader (a header state)  | "SectionsOrder" (order text), "Sort N" for each |
 //   |                                       | section N (its sort mode), "SortSection"        |
 //   | MainForm\NewsListColumns\0, \1, ...   | "GUID", "Name", "SectionsOrder", "SortSection"  |
+//   | MainForm\SiteHeader1 (a header state) | the channel tree's columns                      |
 //
 // Named sets are numbered consecutively; reading stops at the first missing number.
 #pragma once
@@ -80,6 +81,8 @@ THeaderState ApplyColumns(const TColumnsSettings& settings);
 
 inline constexpr const char* kNewsHeaderKey = "MainForm\\NewsHeader";
 inline constexpr const char* kNewsListColumnsKey = "MainForm\\NewsListColumns";
+// The channel tree's header state.
+inline constexpr const char* kSiteHeaderKey = "MainForm\\SiteHeader1";
 
 // TColumnsSettingsList is the common set and the named sets.
 class TColumnsSettingsList {
@@ -100,9 +103,17 @@ public:
 
   // SaveAs creates a named set from the header and makes node (if any) use it.
   TColumnsSettings& SaveAs(const std::string& name, const THeaderState& header, TNodeItem* node);
+  // Rename gives the named set with the GUID a new name; false when there is no such set.
+  bool Rename(const TGuid& guid, const std::string& name);
   // Delete removes a named set; every node below the roots that names it goes back to the
   // common set.
   void Delete(const TGuid& guid, const std::vector<TFolder*>& roots);
+
+  // UsePrivate makes the node keep its own columns: the private set it kept, or the shown
+  // header when it kept none. UseShared makes it use the named set with the GUID (the null
+  // GUID: the common set). Either marks the node modified when its choice changes.
+  void UsePrivate(TNodeItem& node, const THeaderState& shown);
+  void UseShared(TNodeItem& node, const TGuid& guid);
 
 private:
   TColumnsSettings fCommon{TGuid(), "no name", {}, 0};

@@ -1,6 +1,7 @@
 // shell/channel_tree_pane.cpp: the tab strip, the root selector, the tree view and dragging.
 #include "shell/channel_tree_pane.h"
 
+#include "forms/columns_settings_list.h"
 #include "forms/unread_walk.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
@@ -10,6 +11,8 @@
 #include "settings/configuration.h"
 #include "settings/settings_store.h"
 #include "shell/channel_tree_model.h"
+#include "shell/columns_dialog.h"
+#include "shell/header_sections.h"
 #include "shell/news_list_model.h"
 
 #include <QComboBox>
@@ -141,6 +144,10 @@ TChannelTreePane::TChannelTreePane(QWidget* parent)
     fView->header()->setSectionHidden(column, true);
   }
   fView->setHeaderHidden(true);
+  fColumns = CaptureHeaderSections(*fView->header(), {});
+  RunDialog = [](QDialog& dialog) {
+    return dialog.exec();
+  };
 
   connect(fView->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
     if (!fRebuilding) {
@@ -188,6 +195,10 @@ void TChannelTreePane::LoadState(const TSettingsStore& store) {
       TGuid::FromString(store.ReadString("MainForm", "SmartFolderCBX", "")).value_or(TGuid());
   const int tab = std::clamp(store.ReadInteger("View", "SitesViewIdx", 0), 0, 2);
   fOptions.Tab = static_cast<TTreeTab>(tab);
+  THeaderState columns{fColumns, 0};
+  if (ReadHeaderState(store, kSiteHeaderKey, columns)) {
+    ApplySections(columns.Sections);
+  }
   const QSignalBlocker quiet(fTabs);
   fTabs->setCurrentIndex(tab);
   Rebuild();
@@ -197,6 +208,26 @@ void TChannelTreePane::SaveState(TSettingsStore& store) const {
   store.WriteInteger("View", "SitesViewIdx", static_cast<int>(fOptions.Tab));
   store.WriteString("MainForm", "FolderCBX", fTreeRoot.ToString());
   store.WriteString("MainForm", "SmartFolderCBX", fSmartRoot.ToString());
+  WriteHeaderState(store, kSiteHeaderKey, {CaptureHeaderSections(*fView->header(), fColumns), 0});
+}
+
+bool TChannelTreePane::EditColumns(QWidget* parent) {
+  TfrmColumns dialog(CaptureHeaderSections(*fView->header(), fColumns),
+                     HeaderCaptions(*fView->header()), parent);
+  if (RunDialog(dialog) != QDialog::Accepted) {
+    return false;
+  }
+  ApplySections(dialog.Sections());
+  return true;
+}
+
+void TChannelTreePane::ApplySections(const std::vector<THeaderSection>& sections) {
+  QHeaderView& header = *fView->header();
+  ApplyHeaderSections(header, sections);
+  fColumns = CaptureHeaderSections(header, sections);
+  fModel->SetUnreadColumnHidden(header.isSectionHidden(TChannelTreeModel::kUnreadColumn));
+  fView->setHeaderHidden(header.count() - header.hiddenSectionCount() <= 1);
+  fView->viewport()->update();
 }
 
 void TChannelTreePane::SetTab(TTreeTab tab) {

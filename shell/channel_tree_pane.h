@@ -5,6 +5,7 @@
 #pragma once
 
 #include "forms/channel_tree_rows.h"
+#include "model/columns_settings.h"
 #include "model/news_item.h"
 
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class QComboBox;
+class QDialog;
 class QTabBar;
 class QTreeView;
 
@@ -33,7 +35,7 @@ public:
 
   // ApplySettings takes the hidden roots and folder order; the tree is rebuilt.
   void ApplySettings(const TConfiguration& settings);
-  // LoadState and SaveState keep the tab and the two root choices.
+  // LoadState and SaveState keep the tab, the two root choices and the tree's columns.
   void LoadState(const TSettingsStore& store);
   void SaveState(TSettingsStore& store) const;
 
@@ -64,6 +66,13 @@ public:
   // first container with unread news under its row's criterion; false after a full turn.
   bool StepToUnreadChannel(bool forward);
 
+  // EditColumns opens the "Columns" window on the tree's header ("Channel", "Unread",
+  // "Total", "Status"); after OK the tree shows the chosen columns. False when cancelled.
+  bool EditColumns(QWidget* parent);
+  // RunDialog runs a window of the pane modally and returns its result (exec() by default;
+  // tests drive the window instead).
+  std::function<int(QDialog& dialog)> RunDialog;
+
   QTreeView* View() const { return fView; }
   TChannelTreeModel* Model() const { return fModel; }
   QTabBar* Tabs() const { return fTabs; }
@@ -91,14 +100,18 @@ private:
   friend class TChannelTreeView;
   void FillRootSelector();
   void ApplyExpansion(const QModelIndex& parent);
+  // ApplySections lays the sections over the tree's header; the header (captions) shows when
+  // more than one column does.
+  void ApplySections(const std::vector<THeaderSection>& sections);
 
   TChannelTreeModel* fModel;
   QTabBar* fTabs;
   QComboBox* fRootSelector;
   QTreeView* fView;
   TTreeOptions fOptions;
-  TGuid fTreeRoot;  // the choice for the tree and list tabs
-  TGuid fSmartRoot; // the choice for the smart folders tab
+  TGuid fTreeRoot;                      // the choice for the tree and list tabs
+  TGuid fSmartRoot;                     // the choice for the smart folders tab
+  std::vector<THeaderSection> fColumns; // the tree's sections as last applied
   bool fRebuilding = false;
 };
 

@@ -11,8 +11,12 @@
 #include "model/smart_folder.h"
 #include "settings/configuration.h"
 #include "settings/settings_store.h"
+#include "shell/columns_dialog.h"
+#include "shell/header_sections.h"
+#include "shell/manage_columns_dialog.h"
 #include "shell/news_list_model.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -20,6 +24,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -63,6 +68,10 @@ TNewsListPane::TNewsListPane(QWidget* parent)
     }();
     return static_cast<int64_t>(clock.elapsed());
   };
+  RunDialog = [](QDialog& dialog) {
+    return dialog.exec();
+  };
+  AskName = &AskNameBox;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
@@ -84,7 +93,15 @@ TNewsListPane::TNewsListPane(QWidget* parent)
   fView->header()->setFirstSectionMovable(true);
   fView->header()->setStretchLastSection(false);
   fView->setTreePosition(static_cast<int>(TNewsSection::Headline));
+  fView->header()->setContextMenuPolicy(Qt::CustomContextMenu);
   ApplyHeader(DefaultNewsHeader());
+
+  connect(fView->header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    PopulateHeaderMenu(*menu);
+    menu->popup(fView->header()->mapToGlobal(at));
+  });
 
   connect(fView->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this] { FocusChanged(); });
@@ -234,7 +251,7 @@ void TNewsListPane::LoadState(const TSettingsStore& store) {
   fFilter.Status = fStatus->currentIndex();
   fFilter.Age = fAge->currentIndex();
   PaintFilterControls();
-  ApplyHeader(ApplyColumns(fColumns.ActiveFor(fNode)));
+  ReloadHeader();
 }
 
 void TNewsListPane::SaveState(TSettingsStore& store) {
@@ -247,28 +264,22 @@ void TNewsListPane::SaveState(TSettingsStore& store) {
 void TNewsListPane::ApplyHeader(const THeaderState& header) {
   fLoadingHeader = true;
   QHeaderView* view = fView->header();
-  for (size_t visual = 0; visual < header.Sections.size(); ++visual) {
-    const THeaderSection& section = header.Sections[visual];
-    if (section.Index < 0 || section.Index >= kNewsSectionCount) {
-      continue;
-    }
-    view->moveSection(view->visualIndex(section.Index), static_cast<int>(visual));
-    view->resizeSection(section.Index, std::max(section.Width, 16));
-    view->setSectionHidden(section.Index, !section.Visible);
-  }
+  ApplyHeaderSections(*view, header.Sections);
   const int mode = header.SortMode();
   fModel->SetSort(static_cast<TNewsSection>(header.SortSection), mode != 1);
   view->setSortIndicator(header.SortSection, mode == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
   fLoadingHeader = false;
 }
 
-THeaderState TNewsListPane::CaptureHeader() const {
-  THeaderState header;
+void TNewsListPane::ReloadHeader() {
+  ApplyHeader(ApplyColumns(fColumns.ActiveFor(fNode)));
+}
+
+THeaderState TNewsListPane::CaptureHeader() {
   const QHeaderView* view = fView->header();
-  for (int visual = 0; visual < kNewsSectionCount; ++visual) {
-    const int index = view->logicalIndex(visual);
-    header.Sections.push_back({index, view->sectionSize(index), !view->isSectionHidden(index), 0});
-  }
+  THeaderState header;
+  // Hidden sections keep the widths the active set gave them.
+  header.Sections = CaptureHeaderSections(*view, ApplyColumns(fColumns.ActiveFor(fNode)).Sections);
   header.SortBy(view->sortIndicatorSection(),
                 view->sortIndicatorOrder() == Qt::AscendingOrder ? 1 : 2);
   return header;
@@ -278,13 +289,111 @@ void TNewsListPane::HeaderChanged() {
   if (fLoadingHeader) {
     return; // a header being loaded is not written back
   }
-  TColumnsSettings& active = fColumns.ActiveFor(fNode);
-  CaptureColumns(CaptureHeader(), active);
+  StoreHeader(CaptureHeader());
+  // After a header click the focused row stays in view.
+  QTimer::singleShot(0, this, [this] { fView->scrollTo(fView->currentIndex()); });
+}
+
+void TNewsListPane::StoreHeader(const THeaderState& header) {
+  CaptureColumns(header, fColumns.ActiveFor(fNode));
   if (fNode != nullptr && fNode->UseOwnColumns) {
     fNode->SetModified(true);
   }
-  // After a header click the focused row stays in view.
-  QTimer::singleShot(0, this, [this] { fView->scrollTo(fView->currentIndex()); });
+}
+
+bool TNewsListPane::EditColumns(QWidget* parent) {
+  THeaderState header = CaptureHeader();
+  TfrmColumns dialog(header.Sections, HeaderCaptions(*fView->header()), parent);
+  if (RunDialog(dialog) != QDialog::Accepted) {
+    return false;
+  }
+  header.Sections = dialog.Sections();
+  for (THeaderSection& section : header.Sections) {
+    section.Width = FittedWidth(*fView->header(), section.Width);
+  }
+  ApplyHeader(header);
+  StoreHeader(header);
+  return true;
+}
+
+bool TNewsListPane::SaveColumnsAs(QWidget* parent) {
+  const std::optional<QString> name = AskName(parent, tr("Save Columns Settings as"), {});
+  if (!name) {
+    return false;
+  }
+  fColumns.SaveAs(name->toStdString(), CaptureHeader(), fNode);
+  return true;
+}
+
+void TNewsListPane::ManageColumnSets(QWidget* parent) {
+  std::vector<TFolder*> roots;
+  Roots().ForEachRoot(root_set::kAll, [&](TFolder& root) {
+    roots.push_back(&root);
+    return true;
+  });
+  TfrmManageColumns dialog(fColumns, roots, parent);
+  dialog.AskName = [this, &dialog](const QString& name) {
+    return AskName(&dialog, tr("New Name"), name);
+  };
+  RunDialog(dialog);
+  ReloadHeader();
+}
+
+void TNewsListPane::SetColumnCommands(QAction* edit, QAction* saveAs, QAction* manage) {
+  fEditColumns = edit;
+  fSaveColumnsAs = saveAs;
+  fManageColumns = manage;
+}
+
+void TNewsListPane::PopulateHeaderMenu(QMenu& menu) {
+  const QHeaderView* view = fView->header();
+  auto* sorting = new QActionGroup(&menu);
+  for (const auto& [text, order] : {std::pair{tr("Sort Ascending"), Qt::AscendingOrder},
+                                    std::pair{tr("Sort Descending"), Qt::DescendingOrder}}) {
+    QAction* sort = menu.addAction(text);
+    sort->setCheckable(true);
+    sort->setChecked(view->sortIndicatorOrder() == order);
+    sorting->addAction(sort);
+    connect(sort, &QAction::triggered, this,
+            [this, order] { fView->sortByColumn(fView->header()->sortIndicatorSection(), order); });
+  }
+  menu.addSeparator();
+
+  auto* choice = new QActionGroup(&menu);
+  const TColumnsSettings* active = &fColumns.ActiveFor(fNode);
+  auto addChoice = [&](const QString& text, bool checked, std::function<void(TNodeItem&)> use) {
+    QAction* action = menu.addAction(text);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    action->setEnabled(fNode != nullptr);
+    choice->addAction(action);
+    connect(action, &QAction::triggered, this, [this, use = std::move(use)] {
+      if (fNode != nullptr) {
+        use(*fNode);
+        ReloadHeader();
+      }
+    });
+  };
+  addChoice(tr("Private Columns Settings"), fNode != nullptr && fNode->UseOwnColumns,
+            [this](TNodeItem& node) { fColumns.UsePrivate(node, CaptureHeader()); });
+  addChoice(tr("Common Columns Settings"), active == &fColumns.Common(),
+            [this](TNodeItem& node) { fColumns.UseShared(node, TGuid()); });
+  for (const TColumnsSettings& set : fColumns.Named()) {
+    addChoice(QString::fromStdString(set.Name), active == &set,
+              [this, guid = set.Guid](TNodeItem& node) { fColumns.UseShared(node, guid); });
+  }
+  if (fColumns.Named().empty()) {
+    menu.addAction(tr("No Global Columns Settings Defined"))->setEnabled(false);
+  }
+
+  if (fEditColumns || fSaveColumnsAs || fManageColumns) {
+    menu.addSeparator();
+  }
+  for (QAction* command : {fEditColumns.data(), fSaveColumnsAs.data(), fManageColumns.data()}) {
+    if (command != nullptr) {
+      menu.addAction(command);
+    }
+  }
 }
 
 void TNewsListPane::Show(TNodeItem* node, const INewsFilter* criterion) {
@@ -303,7 +412,7 @@ void TNewsListPane::Show(TNodeItem* node, const INewsFilter* criterion) {
       node->MarkVisited();
     }
     if (ColumnsNeedReload(previous, node)) {
-      ApplyHeader(ApplyColumns(fColumns.ActiveFor(node)));
+      ReloadHeader();
     }
   }
   Refill();

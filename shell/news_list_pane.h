@@ -13,13 +13,18 @@
 #include "settings/color_groups.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+class QAction;
 class QComboBox;
+class QDialog;
+class QMenu;
 class QModelIndex;
 class QTimer;
 class QTreeView;
@@ -95,6 +100,35 @@ public:
   // SetQuickFilter sets the three controls as a user would and refills.
   void SetQuickFilter(const QString& keyword, int status, int age);
   TColumnsSettingsList& Columns() { return fColumns; }
+
+  // EditColumns opens the "Columns" window on the list's header; after OK the header shows
+  // the chosen sections, widths and order, and the active column set keeps them. False when
+  // cancelled.
+  bool EditColumns(QWidget* parent);
+  // SaveColumnsAs asks a name ("Save Columns Settings as") and keeps the list's columns as a
+  // new named set, which the shown node then uses instead of private columns. False when
+  // cancelled.
+  bool SaveColumnsAs(QWidget* parent);
+  // ManageColumnSets opens the window that renames and deletes the named sets; afterwards the
+  // header shows the shown node's active set (the common set once its set is deleted).
+  void ManageColumnSets(QWidget* parent);
+  // SetColumnCommands gives the actions of "Edit News List Columns...", "Save News List
+  // Columns As..." and "Manage Columns Settings..." for the header's pop-up menu (null: left
+  // out of the menu).
+  void SetColumnCommands(QAction* edit, QAction* saveAs, QAction* manage);
+  // PopulateHeaderMenu fills the header's pop-up menu: "Sort Ascending" and "Sort Descending"
+  // for the sorted column; whether the shown node keeps "Private Columns Settings", uses the
+  // "Common Columns Settings" or one of the named sets (a disabled "No Global Columns
+  // Settings Defined" when there are none); then the three column commands.
+  void PopulateHeaderMenu(QMenu& menu);
+
+  // RunDialog runs a window of the pane modally and returns its result (exec() by default;
+  // tests drive the window instead).
+  std::function<int(QDialog& dialog)> RunDialog;
+  // AskName asks a name in a box with the title, proposing text (an input box by default;
+  // tests replace it); nothing when cancelled or left blank.
+  std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& text)>
+      AskName;
   QTreeView* View() const { return fView; }
   TNewsListModel* Model() const { return fModel; }
 
@@ -120,8 +154,12 @@ private:
   void BuildFilterBar();
   void PaintFilterControls();
   void ApplyHeader(const THeaderState& header);
-  THeaderState CaptureHeader() const;
+  // ReloadHeader shows the active set of the shown node.
+  void ReloadHeader();
+  THeaderState CaptureHeader();
   void HeaderChanged();
+  // StoreHeader writes the header into the active set; a private set marks its node modified.
+  void StoreHeader(const THeaderState& header);
   void FocusChanged();
   void ArmTimer();
   void KeywordEntered();
@@ -141,6 +179,9 @@ private:
   TColumnsSettingsList fColumns;
   TMarkAsReadTimer fMarkAsRead;
   std::vector<std::string> fKeywordHistory;
+  QPointer<QAction> fEditColumns;
+  QPointer<QAction> fSaveColumnsAs;
+  QPointer<QAction> fManageColumns;
   bool fShowDeleted = false;
   TNewsRowDelegate* fRows = nullptr;
   QFont fDescriptionFont;

@@ -138,9 +138,48 @@ TEST(ColumnsSettingsTest, ActiveSetReloadAndDeletion) {
     EXPECT_EQ(ColumnsNeedReload(c.From, c.To), c.Reload);
   }
 
+  EXPECT_TRUE(list.Rename(guid, "Renamed"));
+  EXPECT_EQ(list.Find(guid)->Name, "Renamed");
+  EXPECT_FALSE(list.Rename(TGuid::NewGuid(), "x"));
+
   list.Delete(guid, {&root});
   EXPECT_TRUE(namedNode->GlobalColumnsGuid.IsNull());
   EXPECT_EQ(list.Find(guid), nullptr);
+}
+
+TEST(ColumnsSettingsTest, ChoosingPrivateOrSharedColumnsForANode) {
+  TColumnsSettingsList list;
+  THeaderState shown = DefaultNewsHeader();
+  shown.SortBy(5, 1);
+  const TGuid guid = list.SaveAs("set", DefaultNewsHeader(), nullptr).Guid;
+
+  // A node that never kept columns of its own starts from the header shown.
+  TNewsContainer fresh;
+  list.UsePrivate(fresh, shown);
+  EXPECT_TRUE(fresh.UseOwnColumns);
+  EXPECT_TRUE(fresh.Modified());
+  EXPECT_EQ(ApplyColumns(fresh.Columns), shown);
+
+  // One that kept them gets them back.
+  TNewsContainer kept;
+  THeaderState own = DefaultNewsHeader();
+  own.Find(10)->Visible = true;
+  CaptureColumns(own, kept.Columns);
+  kept.GlobalColumnsGuid = guid;
+  list.UsePrivate(kept, shown);
+  EXPECT_EQ(&list.ActiveFor(&kept), &kept.Columns);
+  EXPECT_EQ(ApplyColumns(kept.Columns), own);
+
+  list.UseShared(kept, guid);
+  EXPECT_FALSE(kept.UseOwnColumns);
+  EXPECT_EQ(&list.ActiveFor(&kept), list.Find(guid));
+  list.UseShared(kept, TGuid());
+  EXPECT_EQ(&list.ActiveFor(&kept), &list.Common());
+  EXPECT_EQ(ApplyColumns(kept.Columns), own) << "the private set is kept for later";
+
+  TNewsContainer unchanged;
+  list.UseShared(unchanged, TGuid());
+  EXPECT_FALSE(unchanged.Modified()) << "no change of choice, nothing to save";
 }
 
 } // namespace
