@@ -212,6 +212,12 @@ void TQuillstreamMainForm::BuildCommands() {
     store.WriteInteger(kViewSection, "Appearance", fList->Descriptions() ? 1 : 0);
     SaveQuietly(store);
   });
+  a.On("actViewSiteListColumns", [this] { fTree->EditColumns(this); });
+  a.On("actViewNewsListColumns", [this] { fList->EditColumns(this); });
+  a.On("actNewsListColumnsSaveAs", [this] { fList->SaveColumnsAs(this); });
+  a.On("actNewsListColumnsManage", [this] { fList->ManageColumnSets(this); });
+  fList->SetColumnCommands(a.Action("actViewNewsListColumns"), a.Action("actNewsListColumnsSaveAs"),
+                           a.Action("actNewsListColumnsManage"));
   a.On("actViewShowDeletedNews", [this] { fList->SetShowDeleted(!fList->ShowDeleted()); });
   a.On("actViewBrowser", [this] { SetBrowserShown(!fBrowserPane->isVisible()); });
   a.On("actViewItemsInHtml", [this] {
