@@ -229,19 +229,16 @@ void TQuillstreamMainForm::BuildCommands() {
     fBrowserMaximized = !fBrowserMaximized;
     fTree->setVisible(!fBrowserMaximized);
     fList->setVisible(!fBrowserMaximized);
-    RefreshActions();
   });
   a.On("actViewFoldersCBX", [this] {
     const bool shown = !fTree->RootSelector()->isVisible();
     fTree->RootSelector()->setVisible(shown);
     WriteViewSetting("FoldersCBX", shown);
-    RefreshActions();
   });
   a.On("actViewStatusBar", [this] {
     const bool shown = !statusBar()->isVisible();
     statusBar()->setVisible(shown);
     WriteViewSetting("StatusBar", shown);
-    RefreshActions();
   });
 
   a.On("actToolsNewsPaper", [this] { OpenNewspaper(false); });
@@ -488,9 +485,7 @@ void TQuillstreamMainForm::ChangeNews(const std::function<void(TNewsItem&)>& cha
     change(*item);
   }
   NodeChanged(fList->ShownNode());
-  fMarks.Mark(TRefreshMark::ListRepaint);
   fList->Repaint();
-  RefreshActions();
 }
 
 void TQuillstreamMainForm::OpenExternal(const QString& address) {
@@ -536,7 +531,6 @@ void TQuillstreamMainForm::UpdateNodes(const std::vector<TNodeItem*>& nodes) {
     }
   }
   fSession.Update(idle);
-  RefreshActions();
 }
 
 void TQuillstreamMainForm::StopSelected() {
@@ -547,7 +541,6 @@ void TQuillstreamMainForm::StopSelected() {
       node->StopUpdate(false);
     }
   }
-  RefreshActions();
 }
 
 void TQuillstreamMainForm::ChangeSelectedNodes(bool ask, void (TConfiguration::*dontAskAgain)(bool),
@@ -720,14 +713,12 @@ void TQuillstreamMainForm::StepRow(bool forward) {
 void TQuillstreamMainForm::SetBrowserShown(bool shown) {
   fBrowserPane->setVisible(shown);
   WriteViewSetting("Browser", shown);
-  RefreshActions();
 }
 
 void TQuillstreamMainForm::WriteViewSetting(const char* key, bool value) {
   TSettingsStore store = TSettingsStore(ProgramStoreLocation().File);
   store.WriteBool(kViewSection, key, value);
   SaveQuietly(store);
-  RefreshActions();
 }
 
 void TQuillstreamMainForm::OpenHelp() {
