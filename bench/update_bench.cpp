@@ -332,9 +332,10 @@ int main(int argc, char** argv) {
                 nbWarm.WallSeconds / sessionWarm.WallSeconds);
   }
   std::printf("the running session's 304 round writes %.3f MB (target under 1 MB); its 10%% "
-              "round costs %.0f%% of its cold round (target at most 20%%)\n",
+              "round costs %.0f%% of its cold round (target at most 20%%; %.0f%% in CPU time)\n",
               sessionWarm.BytesWritten / 1048576.0,
-              100 * sessionTenth.WallSeconds / sessionCold.WallSeconds);
+              100 * sessionTenth.WallSeconds / sessionCold.WallSeconds,
+              100 * sessionTenth.CpuSeconds / sessionCold.CpuSeconds);
   std::error_code ignored;
   if (!std::getenv("QS_BENCH_KEEP")) {
     fs::remove_all(work, ignored);

@@ -183,6 +183,11 @@ void TNewsFeedSite::WatchChanged(TNewsItem& item) {
   manager->Start(fCommentJob);
 }
 
+bool TNewsFeedSite::HasContentJobs() const {
+  std::lock_guard guard(fJobLock);
+  return fCommentJob != nullptr || fPageJob != nullptr;
+}
+
 void TNewsFeedSite::OfflineChanged(TNewsItem& item) {
   TContentJobManager* manager = FeedJobManager();
   if (ModelOptions()->OfflineMode || manager == nullptr) {

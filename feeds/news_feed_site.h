@@ -58,6 +58,8 @@ public:
   // unwatched one out); OfflineChanged does the same for item pages on the page job.
   void WatchChanged(TNewsItem& item) override;
   void OfflineChanged(TNewsItem& item) override;
+  // HasContentJobs: a comment or page job of the channel exists.
+  bool HasContentJobs() const;
 
   // GetNewsCommands: items may be deleted, and replied to when they name a comment address.
   TNewsCommands GetNewsCommands(const TNewsItem* item) const;

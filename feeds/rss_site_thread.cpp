@@ -467,15 +467,24 @@ void TRSSSiteThread::FetchFavicon() {
 void TRSSSiteThread::RefreshJobs() {
   TNewsFeedSite& site = fSite;
   const TDateTime now = ModelNow();
-  for (const TNewsItemPtr& item : site.News().Items()) {
-    {
-      TNewsList::TGuard guard(site.News());
+  // An item neither watched nor kept offline, without a stored page, has nothing to queue or
+  // take back unless a job of the channel runs: most items of most channels.
+  const bool jobsRunning = site.HasContentJobs();
+  std::vector<TNewsItemPtr> pending;
+  {
+    TNewsList::TGuard guard(site.News());
+    for (const TNewsItemPtr& item : site.News().Items()) {
       if (item->IsWatched() &&
           (now - item->LastSeen > 7 || item->Parent() != nullptr || item->CommentFeedUrl.empty())) {
         item->SetFlag(news_flag::kWatch, false);
         fNewsChanged = true;
       }
+      if (jobsRunning || item->IsWatched() || item->IsOffline() || !item->OfflinePage.empty()) {
+        pending.push_back(item);
+      }
     }
+  }
+  for (const TNewsItemPtr& item : pending) {
     site.WatchChanged(*item);
     Checkpoint();
     site.OfflineChanged(*item);

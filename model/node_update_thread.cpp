@@ -6,6 +6,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <vector>
+
 namespace qs {
 namespace {
 
@@ -15,6 +20,65 @@ void LowerThreadPriority() {
   const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), current + 2);
 }
+
+// TUpdateWorkers keeps the threads of ended updates for the next ones: a round of a thousand
+// updates would otherwise create and end a thousand threads, which costs more than checking
+// a feed that answers "not modified". A thread left idle for a minute ends.
+class TUpdateWorkers {
+public:
+  static TUpdateWorkers& Shared() {
+    // Never freed: idle threads may still wait on it while the program ends.
+    static auto* workers = new TUpdateWorkers;
+    return *workers;
+  }
+
+  // Run runs body on an idle thread, or on a new one when none is idle.
+  void Run(std::function<void()> body) {
+    {
+      std::lock_guard guard(fLock);
+      if (!fIdle.empty()) {
+        TIdle* idle = fIdle.back();
+        fIdle.pop_back();
+        idle->Body = std::move(body);
+        idle->Wake.notify_one();
+        return;
+      }
+    }
+    std::thread([this, first = std::move(body)]() mutable { Serve(std::move(first)); }).detach();
+  }
+
+private:
+  static constexpr size_t kMaxIdle = 32;
+  static constexpr std::chrono::seconds kIdleTime{60};
+
+  struct TIdle {
+    std::condition_variable Wake;
+    std::function<void()> Body;
+  };
+
+  void Serve(std::function<void()> body) {
+    LowerThreadPriority();
+    TIdle idle;
+    while (body) {
+      body();
+      body = nullptr; // lets go of what the update held before waiting for the next
+      std::unique_lock guard(fLock);
+      if (fIdle.size() >= kMaxIdle) {
+        return;
+      }
+      fIdle.push_back(&idle);
+      if (!idle.Wake.wait_for(guard, kIdleTime, [&] { return idle.Body != nullptr; })) {
+        std::erase(fIdle, &idle);
+        return;
+      }
+      body = std::move(idle.Body);
+      idle.Body = nullptr;
+    }
+  }
+
+  std::mutex fLock;
+  std::vector<TIdle*> fIdle;
+};
 
 } // namespace
 
@@ -30,18 +94,25 @@ void TNodeUpdateThread::EndThread() {
 }
 
 void TNodeUpdateThread::Start() {
-  if (fThread.joinable()) {
+  if (fStarted) {
     return;
   }
-  fThread = std::thread([this, end = fEnd] {
-    LowerThreadPriority();
+  TUpdateWorkers::Shared().Run([this, end = fEnd] {
+    {
+      std::lock_guard guard(end->Lock);
+      end->Thread = std::this_thread::get_id();
+    }
     Run();
     // Nothing of the object may be touched from here on: the handler of the end message
     // may have freed it.
     std::lock_guard guard(end->Lock);
     end->Sent = true;
+    end->Ended = true;
+    end->Thread = {}; // the thread goes on to other updates
     end->Changed.notify_all();
   });
+  fStarted = true;
+  fAttached = true;
 }
 
 void TNodeUpdateThread::Run() {
@@ -72,7 +143,7 @@ void TNodeUpdateThread::Run() {
 }
 
 void TNodeUpdateThread::Stop(bool wait) {
-  const bool join = wait && fThread.joinable() && !OnOwnThread();
+  const bool join = wait && fAttached && !OnOwnThread();
   if (join) {
     // Whoever waits for the thread gets no end message: it may be the very thread that
     // would have to handle it.
@@ -90,28 +161,26 @@ void TNodeUpdateThread::Stop(bool wait) {
 }
 
 bool TNodeUpdateThread::OnOwnThread() const {
-  return fThread.get_id() == std::this_thread::get_id();
+  std::lock_guard guard(fEnd->Lock);
+  return fEnd->Thread == std::this_thread::get_id();
 }
 
 void TNodeUpdateThread::JoinOrRelease() {
-  if (!fThread.joinable()) {
+  if (!fAttached) {
     return;
   }
+  fAttached = false;
   if (OnOwnThread()) {
-    fThread.detach();
     return;
   }
-  {
-    std::lock_guard guard(fEnd->Lock);
-    if (fEnd->Sending && !fEnd->Sent) {
-      // The thread waits in its end message, possibly for a handler that is freeing it; it
-      // ends by itself once the message is handled.
-      fThread.detach();
-      return;
-    }
-    fEnd->Suppress = true;
+  std::unique_lock guard(fEnd->Lock);
+  if (fEnd->Sending && !fEnd->Sent) {
+    // The thread waits in its end message, possibly for a handler that is freeing it; it
+    // ends by itself once the message is handled.
+    return;
   }
-  fThread.join();
+  fEnd->Suppress = true;
+  fEnd->Changed.wait(guard, [this] { return fEnd->Ended; });
 }
 
 } // namespace qs

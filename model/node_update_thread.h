@@ -28,7 +28,8 @@ public:
   TNodeUpdateThread(const TNodeUpdateThread&) = delete;
   TNodeUpdateThread& operator=(const TNodeUpdateThread&) = delete;
 
-  // Start runs Execute on a new thread at a lowered priority.
+  // Start runs Execute on a thread of its own at a lowered priority: one that an ended update
+  // left idle, or a new one.
   void Start() override;
   // Stop asks the update to end and interrupts what it waits for (Interrupt). With wait it
   // returns once the thread has ended, which then sends no end message.
@@ -58,10 +59,12 @@ private:
   struct TEndState {
     std::mutex Lock;
     std::condition_variable Changed;
-    bool BodyDone = false; // Execute and Terminated have returned
-    bool Suppress = false; // end without the update-finished message
-    bool Sending = false;  // the update-finished message is being delivered
-    bool Sent = false;     // its delivery has returned
+    bool BodyDone = false;  // Execute and Terminated have returned
+    bool Suppress = false;  // end without the update-finished message
+    bool Sending = false;   // the update-finished message is being delivered
+    bool Sent = false;      // its delivery has returned
+    bool Ended = false;     // the thread is done with the update
+    std::thread::id Thread; // the thread running the update, once it runs
   };
 
   void Run();
@@ -73,7 +76,8 @@ private:
   TNodeItem& fNode;
   std::stop_source fStop;
   std::shared_ptr<TEndState> fEnd = std::make_shared<TEndState>();
-  std::thread fThread;
+  bool fStarted = false;  // Start ran: an update thread is started only once
+  bool fAttached = false; // the running update has not been waited for or let go yet
 };
 
 } // namespace qs

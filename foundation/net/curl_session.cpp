@@ -51,12 +51,8 @@ std::string ServerOf(const std::string& url) {
 TCurlSession::TCurlSession() {
   EnsureCurlGlobalInit();
   fHandle = curl_easy_init();
-  fOwnCache = curl_multi_init();
-  if (fHandle == nullptr || fOwnCache == nullptr) {
-    curl_easy_cleanup(fHandle);
-    curl_multi_cleanup(fOwnCache);
+  if (fHandle == nullptr)
     throw ENetError(TNetErrorKind::Protocol, "The network library could not create a connection");
-  }
 }
 
 TCurlSession::~TCurlSession() {
@@ -114,18 +110,25 @@ void TCurlSession::Reset(const TSessionOptions& options) {
 }
 
 void TCurlSession::Disconnect() {
-  // The kept connections live in the multi handle; a fresh one is the only way to close
-  // them (an FTP session says goodbye as its connection closes).
-  CURLM* fresh = curl_multi_init();
-  if (fresh == nullptr)
-    throw std::bad_alloc();
+  // The kept connections live in the multi handle; freeing it is the only way to close them
+  // (an FTP session says goodbye as its connection closes). The next transfer makes another.
   curl_multi_cleanup(fOwnCache);
-  fOwnCache = fresh;
+  fOwnCache = nullptr;
+}
+
+CURLM* TCurlSession::OwnCache() {
+  // Made on first use: a session that borrows the pool's caches never needs one.
+  if (fOwnCache == nullptr) {
+    fOwnCache = curl_multi_init();
+    if (fOwnCache == nullptr)
+      throw std::bad_alloc();
+  }
+  return fOwnCache;
 }
 
 CURLcode TCurlSession::RunTransfer(const std::string& url) {
   const std::string server = fPool != nullptr ? ServerOf(url) : std::string();
-  CURLM* cache = fPool != nullptr ? fPool->Borrow(server) : fOwnCache;
+  CURLM* cache = fPool != nullptr ? fPool->Borrow(server) : OwnCache();
   {
     std::lock_guard guard(fCacheLock);
     fCache = cache;

@@ -123,6 +123,8 @@ private:
   CURLcode RunTransfer(const std::string& url);
   // Drive runs the transfer in `cache` until it ends or is stopped.
   CURLcode Drive(CURLM* cache);
+  // OwnCache is the session's own connection cache, made on first use.
+  CURLM* OwnCache();
 
   CURL* fHandle = nullptr;
   // fPool is the pool the handle shares with (its share joined), or null. It outlives the

@@ -8,11 +8,15 @@
 #include "model/update_scheduler.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <set>
+#include <thread>
 
 namespace qs {
 namespace {
@@ -30,6 +34,8 @@ struct TGate {
   int Running = 0;
   int MostRunning = 0;
   int Finished = 0;
+  std::set<std::thread::id> Threads; // the threads the updates ran on
+  std::set<int> Priorities;          // and their scheduling priorities
 
   void Release() {
     std::lock_guard guard(Lock);
@@ -57,6 +63,8 @@ protected:
 
   void Execute() override {
     std::unique_lock guard(fGate.Lock);
+    fGate.Threads.insert(std::this_thread::get_id());
+    fGate.Priorities.insert(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
     ++fGate.Running;
     fGate.MostRunning = std::max(fGate.MostRunning, fGate.Running);
     fGate.Changed.notify_all();
@@ -258,6 +266,21 @@ TEST_F(UpdateSchedulerTest, SpreadStartupChecksPostponesDueChannelsByOneToSixMin
   for (TTestChannel* channel : channels) {
     EXPECT_GT(channel->Schedule.LastChecked, kNow + kMinute);
   }
+}
+
+TEST_F(UpdateSchedulerTest, UpdatesOneAfterAnotherShareAThreadAtOneLoweredPriority) {
+  // One update at a time: each ends before the next starts, so the next takes its thread,
+  // which must not sink a step lower with every update it runs.
+  fScheduler = &fSchedulerObject;
+  fSchedulerObject.SetOptions({.ConnectionsNumber = 1});
+  fGate.Release();
+  AddChannels(6, 2.0 / 24);
+  fSchedulerObject.CheckTick();
+  ASSERT_TRUE(fLoop.RunUntil([] { return TUpdateScheduler::Idle(); }, 10s));
+  EXPECT_EQ(fGate.Finished, 6);
+  EXPECT_LT(fGate.Threads.size(), 6u);
+  const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  EXPECT_EQ(fGate.Priorities, (std::set<int>{std::min(own + 2, 19)}));
 }
 
 TEST_F(UpdateSchedulerTest, StoppedAndFailingUpdatesEndWithTheirMessage) {
