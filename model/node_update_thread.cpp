@@ -106,7 +106,6 @@ void TNodeUpdateThread::Start() {
     // Nothing of the object may be touched from here on: the handler of the end message
     // may have freed it.
     std::lock_guard guard(end->Lock);
-    end->Sent = true;
     end->Ended = true;
     end->Thread = {}; // the thread goes on to other updates
     end->Changed.notify_all();
@@ -174,7 +173,7 @@ void TNodeUpdateThread::JoinOrRelease() {
     return;
   }
   std::unique_lock guard(fEnd->Lock);
-  if (fEnd->Sending && !fEnd->Sent) {
+  if (fEnd->Sending && !fEnd->Ended) {
     // The thread waits in its end message, possibly for a handler that is freeing it; it
     // ends by itself once the message is handled.
     return;

@@ -62,8 +62,7 @@ private:
     bool BodyDone = false;  // Execute and Terminated have returned
     bool Suppress = false;  // end without the update-finished message
     bool Sending = false;   // the update-finished message is being delivered
-    bool Sent = false;      // its delivery has returned
-    bool Ended = false;     // the thread is done with the update
+    bool Ended = false;     // the thread is done with the update (and its message)
     std::thread::id Thread; // the thread running the update, once it runs
   };
 
