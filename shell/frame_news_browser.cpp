@@ -492,15 +492,19 @@ bool TframeNewsBrowser::PrintTo(QPrinter& printer) {
   }
   // The engine prints in the background; the user waits for it as for a dialog.
   QEventLoop loop;
+  bool finished = false;
   bool succeeded = false;
-  const QMetaObject::Connection finished =
-      connect(fView, &QWebEngineView::printFinished, &loop, [&loop, &succeeded](bool success) {
-        succeeded = success;
-        loop.quit();
-      });
+  const QMetaObject::Connection connection = connect(fView, &QWebEngineView::printFinished, &loop,
+                                                     [&loop, &finished, &succeeded](bool success) {
+                                                       finished = true;
+                                                       succeeded = success;
+                                                       loop.quit();
+                                                     });
   fView->print(&printer);
-  loop.exec();
-  disconnect(finished);
+  if (!finished) { // a print refused at once has already reported
+    loop.exec();
+  }
+  disconnect(connection);
   return succeeded;
 }
 

@@ -259,6 +259,22 @@ TEST_F(FrameNewsBrowserTest, NewspaperWindowShowsTheDaysAndNewsAsked) {
   SetModelClock(nullptr);
 }
 
+TEST_F(FrameNewsBrowserTest, NewAppearanceRendersAProgramPageAgainButKeepsAWebPage) {
+  ASSERT_TRUE(Load([&] { fFrame->ShowNews(fChannel, fItem); }));
+  EXPECT_EQ(ReadFileText(fFrame->PageFile()).find("Georgia"), std::string::npos);
+  fSettings.SetQuickViewStyle("Compact.qsxsl");
+  ASSERT_TRUE(Load([&] { fFrame->ApplyAppearance(); }));
+  EXPECT_NE(ReadFileText(fFrame->PageFile()).find("Georgia"), std::string::npos);
+
+  test::TLoopbackHttpServer server;
+  server.Serve("/page.html", 200, "<html><body>web</body></html>", "text/html");
+  ASSERT_TRUE(Load([&] { fFrame->Navigate(QString::fromStdString(server.Url("/page.html"))); }));
+  fFrame->ApplyAppearance();
+  QTest::qWait(500);
+  EXPECT_EQ(fFrame->View()->url().toString().toStdString(), server.Url("/page.html"));
+  EXPECT_EQ(server.RequestsFor("/page.html").size(), 1u);
+}
+
 TEST_F(FrameNewsBrowserTest, PrintsThePageShown) {
   const std::filesystem::path pdf = fTemp.Path() / "page.pdf";
   QPrinter printer(QPrinter::HighResolution);
