@@ -17,6 +17,6 @@ if(QS_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 if(QS_BUILD_GUI)
-  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network WebEngineWidgets Multimedia
-                                       TextToSpeech DBus Test)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network WebEngineWidgets PrintSupport
+                                       Multimedia TextToSpeech DBus Test)
 endif()

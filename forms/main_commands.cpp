@@ -169,6 +169,8 @@ constexpr TMenuEntry kLayout[] = {
     {"&File", "actSitePurgeNews", kAdvanced},
     {"&File", "actSiteFlushToDisk", kAdvanced},
     {"&File", "-"},
+    {"&File", "actNewsPrint"},
+    {"&File", "-"},
     {"&File", "actSiteExit"},
 
     {"&Edit", "actNewsSelectAll"},
@@ -383,7 +385,7 @@ constexpr std::string_view kAbsent[] = {
     "actViewAgent",         "actAgentStop",
     "actNewsPronounce",     "actNewsPronounceTitle",
     "actHelpCheckUpdates",  "actNewsJoinAndDecode",
-    "actNewsToBlog",        "actNewsPrint",
+    "actNewsToBlog",
 };
 
 bool IsRecycler(const TNodeItem* node) {
@@ -576,9 +578,11 @@ TActionStates MainActionStates(const TCommandContext& c) {
       std::any_of(c.SelectedNews.begin(), c.SelectedNews.end(),
                   [](const TSelectedNews& row) { return row.Item->IsDeleted(); });
   for (std::string_view name : {"actNewsOpen", "actNewsFollow", "actNewsPrev", "actNewsNext",
-                                "actNewsPrint", "actNewsCopyClipboard", "actNewsSendEmail"}) {
+                                "actNewsCopyClipboard", "actNewsSendEmail"}) {
     s[name].Enabled = item != nullptr;
   }
+  // Printing prints the item's page as the preview shows it.
+  s["actNewsPrint"].Enabled = item != nullptr && c.BrowserShown;
   s["actNewsFollow"].Visible = false;
   s["actNewsOpenSource"].Enabled = HasUrl(item);
   for (std::string_view name : {"actNewsOpenBuiltIn", "actNewsOpenCurrent", "actNewsOpenNew",

@@ -10,6 +10,7 @@
 #include "presentation/command_link.h"
 #include "presentation/node_content.h"
 #include "presentation/page_file.h"
+#include "presentation/page_highlight.h"
 #include "settings/configuration.h"
 #include "shell/page_scheme.h"
 
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -24,6 +26,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QTimer>
 #include <QToolBar>
@@ -49,6 +53,13 @@ double SteadySeconds() {
 
 bool IsOwnAddress(const QUrl& url) {
   return IsProgramPage(url) || url.scheme() == QLatin1String("about");
+}
+
+// IsOpenable: an address the user may open in the browser (the web, FTP, the program's pages).
+bool IsOpenable(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                           scheme == QLatin1String("ftp") || IsProgramPage(url));
 }
 
 } // namespace
@@ -185,6 +196,9 @@ void TframeNewsBrowser::BuildToolBar() {
   add("actBrowserRefresh", tr("&Refresh"), QStyle::SP_BrowserReload, [this] { Refresh(); });
   add("actBrowserStop", tr("&Stop"), QStyle::SP_BrowserStop, [this] { StopBrowser(); });
   bar->addSeparator();
+  add("actBrowserPrint", tr("Print Page..."), QStyle::SP_FileDialogDetailedView,
+      [this] { Print(); });
+  bar->addSeparator();
   fPrevious = add("actPreviousNews", tr("&Previous News"), QStyle::SP_ArrowUp, [this] {
     if (fItem != nullptr && OnStepNews) {
       OnStepNews(false);
@@ -217,16 +231,17 @@ void TframeNewsBrowser::BuildToolBar() {
       fAddress->setEditText(QString());
       return;
     }
-    Navigate(fAddress->itemText(index));
+    OpenLocation(fAddress->itemText(index));
   });
   bar->addWidget(fAddress);
   FillHistory();
   QAction* go = add("actBrowserGo", tr("Go"), QStyle::SP_DialogOkButton, [this] { GoToTyped(); });
   QAction* external =
       add("actOpenInDefaultBrowser", tr("Open in System Browser"), QStyle::SP_DesktopIcon, [this] {
-        const QString text = fAddress->currentText().trimmed();
-        if (!text.isEmpty()) {
-          QDesktopServices::openUrl(QUrl::fromUserInput(text));
+        // Only web and FTP addresses go to the desktop (never a file or a script).
+        const QUrl url = QUrl::fromUserInput(fAddress->currentText().trimmed());
+        if (IsDesktopAddress(url.toString(QUrl::FullyEncoded).toStdString())) {
+          QDesktopServices::openUrl(url);
         }
       });
   connect(fAddress, &QComboBox::editTextChanged, this, [go, external](const QString& text) {
@@ -252,16 +267,24 @@ void TframeNewsBrowser::BuildToolBar() {
   menuButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
   menuButton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(menuButton);
-  menu->addAction(tr("Open Location..."), this, [this] {
+  QAction* open = menu->addAction(tr("Open Location..."), this, [this] {
     bool ok = false;
     const QString current = LocationUrl();
     const QString address =
         QInputDialog::getText(this, tr("Open location"), tr("&URL:"), QLineEdit::Normal,
                               current.isEmpty() ? QStringLiteral("http://") : current, &ok);
     if (ok && !address.trimmed().isEmpty()) {
-      Navigate(address.trimmed());
+      OpenLocation(address.trimmed());
     }
   });
+  open->setObjectName(QStringLiteral("actBrowserOpen"));
+  QAction* preferences = menu->addAction(tr("View Preferences"), this, [this] {
+    if (fSetup.ShowPreferences) {
+      fSetup.ShowPreferences();
+    }
+  });
+  preferences->setObjectName(QStringLiteral("actViewPreferences"));
+  preferences->setVisible(static_cast<bool>(fSetup.ShowPreferences));
   menu->addAction(tr("Send Web &Page by E-Mail"), this, [this] { SendPageByEMail(false); });
   menu->addAction(tr("Send Web Page by E-Mail as &Attachment"), this,
                   [this] { SendPageByEMail(true); });
@@ -328,6 +351,10 @@ void TframeNewsBrowser::ShowContent(TNodeItem* node) {
       break;
     case TPageTarget::PageFile:
       fPage->triggerAction(QWebEnginePage::Stop);
+      // A document is written only when its sheet exists; an old page is not marked twice.
+      if (fHighlighting && (fContent->Kind() != TContentKind::Document || !sheet.empty())) {
+        HighlightPageFile(fPageFile->Path(), fContent->Kind(), fHighlightTerms, fHighlightFlags);
+      }
       ShowPageFile();
       break;
     }
@@ -408,15 +435,77 @@ void TframeNewsBrowser::Rerender() {
   }
 }
 
+void TframeNewsBrowser::SetHighlighting(std::vector<TKeyword> terms, int flags) {
+  fHighlighting = true;
+  fHighlightTerms = std::move(terms);
+  fHighlightFlags = flags;
+}
+
+void TframeNewsBrowser::ClearHighlighting() {
+  fHighlighting = false;
+  fHighlightTerms.clear();
+}
+
 void TframeNewsBrowser::ApplyAppearance() {
   RebuildStyleMenu();
-  Rerender();
+  // A program page takes the new style and colours; a web page the user went to stays.
+  const QUrl shown = fPage->url();
+  if (shown.isEmpty() || IsOwnAddress(shown)) {
+    Rerender();
+  }
 }
 
 // --- Browsing -----------------------------------------------------------------------------
 
 void TframeNewsBrowser::Navigate(const QString& address) {
   fView->setUrl(QUrl::fromUserInput(address));
+}
+
+bool TframeNewsBrowser::OpenLocation(const QString& address) {
+  const QUrl url = QUrl::fromUserInput(address.trimmed());
+  if (!IsOpenable(url)) {
+    Tell(tr("Open location"),
+         tr("\"%1\" cannot be opened here: only web (http, https) and FTP addresses can.")
+             .arg(address.trimmed()));
+    return false;
+  }
+  fView->setUrl(url);
+  return true;
+}
+
+void TframeNewsBrowser::Print() {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  dialog.setWindowTitle(tr("Print Page"));
+  if (dialog.exec() != QDialog::Accepted) {
+    return;
+  }
+  if (!PrintTo(printer)) {
+    Tell(tr("Error"), tr("The page could not be printed."));
+  }
+}
+
+bool TframeNewsBrowser::PrintTo(QPrinter& printer) {
+  const QUrl shown = fPage->url();
+  if (shown.isEmpty() || shown.scheme() == QLatin1String("about")) {
+    return false;
+  }
+  // The engine prints in the background; the user waits for it as for a dialog.
+  QEventLoop loop;
+  bool finished = false;
+  bool succeeded = false;
+  const QMetaObject::Connection connection = connect(fView, &QWebEngineView::printFinished, &loop,
+                                                     [&loop, &finished, &succeeded](bool success) {
+                                                       finished = true;
+                                                       succeeded = success;
+                                                       loop.quit();
+                                                     });
+  fView->print(&printer);
+  if (!finished) { // a print refused at once has already reported
+    loop.exec();
+  }
+  disconnect(connection);
+  return succeeded;
 }
 
 void TframeNewsBrowser::StopBrowser() {
@@ -452,11 +541,13 @@ void TframeNewsBrowser::GoToTyped() {
   if (text.isEmpty() || text == QLatin1String(kClearHistory)) {
     return;
   }
+  if (!OpenLocation(text)) {
+    return;
+  }
   if (fSetup.History.Add(text.toStdString()) && fSetup.HistoryChanged) {
     fSetup.HistoryChanged();
   }
   FillHistory();
-  Navigate(text);
 }
 
 void TframeNewsBrowser::UpdateAddress(const QUrl& url) {

@@ -9,6 +9,7 @@
 // leaves the program.
 #pragma once
 
+#include "foundation/text/keywords.h"
 #include "model/news_item.h"
 #include "presentation/address_history.h"
 #include "presentation/content.h"
@@ -21,10 +22,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
 class QMenu;
+class QPrinter;
 class QToolButton;
 class QWebEngineView;
 
@@ -48,6 +51,9 @@ struct TNewsBrowserSetup {
   TAddressHistory History;
   // HistoryChanged stores the history (it is saved at once after each change).
   std::function<void()> HistoryChanged;
+  // ShowPreferences opens the program's preferences at the browser's page (null: the
+  // browser menu has no "View Preferences").
+  std::function<void()> ShowPreferences;
   // StyleChosen sets QuickViewStyle to the chosen file name and re-renders every view.
   std::function<void(const std::string& style)> StyleChosen;
   // Offline blocks every request that would leave the program.
@@ -74,15 +80,27 @@ public:
   void ShowStartPage();
   // Rerender shows again what the frame shows (its item, else its node, else its content).
   void Rerender();
+  // SetHighlighting marks the terms (flags kMatchCase, kWholeWords) in every page shown from
+  // now on; ClearHighlighting stops it.
+  void SetHighlighting(std::vector<TKeyword> terms, int flags);
+  void ClearHighlighting();
   // ApplyAppearance re-reads the style list and the colours and renders again.
   void ApplyAppearance();
 
   // --- Browsing --------------------------------------------------------------------------
   void Navigate(const QString& address);
+  // OpenLocation goes to an address the user typed: only web, FTP and program page addresses
+  // are opened (false, with a message through Tell, for anything else).
+  bool OpenLocation(const QString& address);
   void StopBrowser();
   QString LocationUrl() const;
   void Refresh();
   void SetOffline(bool offline);
+  // Print asks for a printer and prints the page shown ("Print Page...").
+  void Print();
+  // PrintTo prints the page shown on printer and waits until the engine has finished; false
+  // when it failed (or nothing is shown).
+  bool PrintTo(QPrinter& printer);
   // SendPageByEMail hands the page to the desktop's mail program as an attachment.
   void SendPageByEMail(bool withGreeting);
 
@@ -143,6 +161,9 @@ private:
   TNewsContainer* fContainer = nullptr;
   TNodeItem* fNode = nullptr;
   TPopupGuard fPopups;
+  bool fHighlighting = false;
+  std::vector<TKeyword> fHighlightTerms;
+  int fHighlightFlags = 0;
   TMailFiles fMailFiles{fSetup.PageFolder};
 
   QWebEngineView* fView;

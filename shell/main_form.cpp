@@ -6,6 +6,7 @@
 #include "forms/main_caption.h"
 #include "forms/news_activation.h"
 #include "forms/pane_sizes.h"
+#include "forms/preferences_form.h"
 #include "forms/smart_folder_editor.h"
 #include "foundation/base/program_paths.h"
 #include "model/clock.h"
@@ -28,6 +29,7 @@
 #include "shell/frame_news_browser.h"
 #include "shell/main_actions.h"
 #include "shell/news_list_pane.h"
+#include "shell/news_window.h"
 #include "shell/newspaper_window.h"
 #include "shell/node_properties_dialog.h"
 #include "shell/page_parameters.h"
@@ -37,6 +39,7 @@
 #include "shell/program_icon.h"
 #include "shell/recycle_bin_properties_dialog.h"
 #include "shell/smart_folder_dialog.h"
+#include "shell/template_image_folder.h"
 #include "storage/database.h"
 
 #include <QApplication>
@@ -287,7 +290,10 @@ void TQuillstreamMainForm::BuildBrowserSetup() {
     TConfiguration settings = fSession.Settings();
     settings.SetQuickViewStyle(style);
     SavePreferences(std::move(settings));
-    fTabs->ForEach([](TframeNewsBrowser& frame) { frame.ApplyAppearance(); });
+    RenderPagesAgain();
+  };
+  setup->ShowPreferences = [this] {
+    OpenPreferences(this, fSession, QString::fromLatin1(TPreferencesForm::kBrowserPage));
   };
   fBrowserSetup = std::move(setup);
 }
@@ -939,10 +945,15 @@ void TQuillstreamMainForm::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange && fBrowserSetup != nullptr) {
     // A new desktop theme: the news pages take its colours.
     fBrowserSetup->Environment.Parameters = PageParameters(palette(), fSession.DataFolder());
-    fTabs->ForEach([](TframeNewsBrowser& frame) { frame.ApplyAppearance(); });
-    if (fNewspaper != nullptr) {
-      fNewspaper->ApplySettings(fSession.Settings().NewspaperMaxNumber());
+    try {
+      // The template images take the new colours before the pages show them again.
+      PrepareTemplateImages(ProgramDataFolder() / "Templates" / "Images",
+                            TemporaryFolder() / "Images", palette().color(QPalette::Base),
+                            palette().color(QPalette::Text));
+    } catch (const std::exception& error) {
+      Tell(tr("Error"), QString::fromStdString(error.what()));
     }
+    RenderPagesAgain();
   }
   QMainWindow::changeEvent(event);
 }
@@ -1042,13 +1053,20 @@ void TQuillstreamMainForm::ApplySettings() {
   const TConfiguration& settings = fSession.Settings();
   fList->ApplySettings(settings);
   fTree->ApplySettings(settings); // rebuilds the tree: hidden roots and folder order
+  RenderPagesAgain();
+  ShowSelectedNode();
+}
+
+void TQuillstreamMainForm::RenderPagesAgain() {
   if (fTabs != nullptr) {
     fTabs->ForEach([](TframeNewsBrowser& frame) { frame.ApplyAppearance(); });
   }
-  if (fNewspaper != nullptr) {
-    fNewspaper->ApplySettings(settings.NewspaperMaxNumber());
+  for (TfrmNewsForm* window : findChildren<TfrmNewsForm*>(Qt::FindDirectChildrenOnly)) {
+    window->ApplySettings();
   }
-  ShowSelectedNode();
+  if (fNewspaper != nullptr) {
+    fNewspaper->ApplySettings(fSession.Settings().NewspaperMaxNumber());
+  }
 }
 
 void TQuillstreamMainForm::SavePreferences(TConfiguration settings) {

@@ -237,6 +237,9 @@ private:
   void SavePreferences(TConfiguration settings);
   // ApplySettings gives the panes and the browser the settings in force (message 1175).
   void ApplySettings();
+  // RenderPagesAgain shows the program pages of every browser (tabs, news windows, the
+  // newspaper) again in the style and colours now in force.
+  void RenderPagesAgain();
   void RestoreFromTray();
   void RestorePaneSizes();
   void CapturePaneSizes();

@@ -170,6 +170,12 @@ void TQuillstreamMainForm::BuildCommands() {
       }
     });
   }
+  a.On("actNewsPrint", [this] {
+    // The item as the preview shows it.
+    if (TframeNewsBrowser* preview = Preview()) {
+      preview->Print();
+    }
+  });
   a.On("actNewsOpen", [this] { OpenNewsWindowOfItem(false); });
   a.On("actNewsOpenSource", [this] { OpenNewsWindowOfItem(true); });
   a.On("actNewsFollow", [this] {

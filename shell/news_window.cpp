@@ -97,6 +97,10 @@ void TfrmNewsForm::ShowSource(TNewsContainer* container, const TNewsItemPtr& ite
   }
 }
 
+void TfrmNewsForm::ApplySettings() {
+  fBrowser->ApplyAppearance();
+}
+
 void TfrmNewsForm::closeEvent(QCloseEvent* event) {
   fBrowser->StopBrowser();
   if (isVisible() && !OtherNewsWindowShown(*this)) {

@@ -37,6 +37,9 @@ public:
   void ShowSource(TNewsContainer* container, const TNewsItemPtr& item);
 
   TframeNewsBrowser* Browser() const { return fBrowser; }
+  // ApplySettings shows the window's program page again in the style and colours in force
+  // (settings applied, a new desktop theme).
+  void ApplySettings();
 
   // OnStepNews asks the owner to move to the next (or previous) news and show it here; the
   // browser's Previous and Next News buttons are enabled while it is set and an item is shown.

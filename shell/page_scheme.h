@@ -6,11 +6,13 @@
 // navigation check (which runs or refuses it) instead of the desktop's protocol handlers.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
 
 #include <filesystem>
+#include <optional>
 
 class QWebEngineProfile;
 
@@ -28,13 +30,23 @@ QUrl PageUrl(const std::filesystem::path& pageFile, int serial);
 bool IsProgramPage(const QUrl& url);
 
 // TPageSchemeHandler answers "quillstream-page:" requests with the page files of folder
-// (only names that page files are given); "qs:" requests are always refused.
+// (only names that page files are given) and the prepared template images of its "Images"
+// folder (asked for by their absolute path, as the sheets write "/" + AppImagesPath + name);
+// "qs:" requests are always refused.
 class TPageSchemeHandler : public QWebEngineUrlSchemeHandler {
   Q_OBJECT
 
 public:
   TPageSchemeHandler(std::filesystem::path folder, QObject* parent = nullptr);
   void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+  struct TServed {
+    std::filesystem::path File;
+    QByteArray Type;
+  };
+  // FileOf is the file (and its MIME type) that the path of a "quillstream-page:" address
+  // names in folder; nullopt for anything else.
+  static std::optional<TServed> FileOf(const std::filesystem::path& folder, const QString& path);
 
   // InstallOn installs the handler on the profile, or points the installed one to folder.
   static void InstallOn(QWebEngineProfile* profile, const std::filesystem::path& folder);

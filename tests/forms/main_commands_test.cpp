@@ -74,7 +74,7 @@ TEST(MainMenuLayoutTest, SimpleModeKeepsOnlyTheUntaggedEntries) {
   EXPECT_EQ(Entries("&File", true),
             (std::vector<std::string_view>{
                 ">&New", "actSiteProps", "actSiteImport", "actSiteExport", "actFileSyncUpload",
-                "actFileSyncDownload", "actSiteWorkOffline", "actSiteExit"}));
+                "actFileSyncDownload", "actSiteWorkOffline", "actNewsPrint", "actSiteExit"}));
   EXPECT_EQ(Entries("New", true),
             (std::vector<std::string_view>{"actSiteNewChannel", "actSiteNewFolder",
                                            "actSiteNewSmartFolder"}));
@@ -280,6 +280,15 @@ TEST_F(MainActionStatesTest, ViewSwitchesAndSettingsShowAsChecks) {
   EXPECT_FALSE(states["actViewBrowser"].Enabled); // newspaper mode owns the preview
   EXPECT_FALSE(states["actViewStatusBar"].Checked);
   EXPECT_FALSE(states["actFileSyncUpload"].Visible);
+}
+
+TEST_F(MainActionStatesTest, PrintingNeedsAnItemInTheShownPreview) {
+  SelectNodes({fFirst});
+  EXPECT_FALSE(MainActionStates(fContext)["actNewsPrint"].Enabled);
+  SelectNews({{fUnread.get(), false}});
+  EXPECT_TRUE(MainActionStates(fContext)["actNewsPrint"].Enabled);
+  fContext.BrowserShown = false;
+  EXPECT_FALSE(MainActionStates(fContext)["actNewsPrint"].Enabled);
 }
 
 TEST_F(MainActionStatesTest, CommandsOfAbsentSubsystemsStayDisabled) {

@@ -2,28 +2,35 @@
 // item page (scripts, handlers, javascript: links, file: references) does nothing, program
 // pages have an opaque origin, a command link runs only after a user's click on a program
 // page, offline no request leaves the program, and screenshots of an item, a channel page
-// and a newspaper in a light and a dark palette are saved for review.
+// and a newspaper in a light and a dark palette are saved for review. The page prints (to a
+// PDF file), shows the template images in its colours, marks search terms in ready HTML read
+// back in its own encoding, and the address box opens only web and FTP addresses.
 #include "shell/frame_news_browser.h"
 #include "tests/shell/offscreen_application.h"
 
 #include "foundation/base/program_paths.h"
+#include "foundation/text/text_file.h"
 #include "model/clock.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "model/news_container.h"
 #include "presentation/command_link.h"
 #include "presentation/newspaper.h"
+#include "presentation/page_highlight.h"
 #include "settings/configuration.h"
 #include "shell/newspaper_window.h"
 #include "shell/page_parameters.h"
 #include "shell/page_scheme.h"
+#include "shell/template_image_folder.h"
 #include "tests/model/model_test_support.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -75,7 +82,8 @@ protected:
     fSettings.SetQuickViewStyle("Quillstream.qsxsl");
     fSettings.SetOpenSourceIfNoDesc(false);
     fSetup.StylesFolder = ProgramDataFolder() / "Templates" / "Styles";
-    fSetup.PageFolder = fTemp.Path();
+    // The private temporary folder, with the prepared images in its "Images" folder.
+    fSetup.PageFolder = TemporaryFolder();
     fSetup.Settings = &fSettings;
     fSetup.Commands = &fHost;
     fSetup.Environment.StylesFolder = fSetup.StylesFolder;
@@ -154,7 +162,7 @@ TEST_F(FrameNewsBrowserTest, HostileItemContentDoesNothing) {
   EXPECT_EQ(Evaluate("document.title").toString(), "An item with traps");
   EXPECT_TRUE(IsProgramPage(fFrame->View()->url()));
   // The page file lies in the private folder and is the frame's alone.
-  EXPECT_EQ(fFrame->PageFile().parent_path(), fTemp.Path());
+  EXPECT_EQ(fFrame->PageFile().parent_path(), TemporaryFolder());
 }
 
 TEST_F(FrameNewsBrowserTest, CommandLinksRunOnlyFromAClickOnAProgramPage) {
@@ -251,6 +259,111 @@ TEST_F(FrameNewsBrowserTest, NewspaperWindowShowsTheDaysAndNewsAsked) {
   SetModelClock(nullptr);
 }
 
+TEST_F(FrameNewsBrowserTest, NewAppearanceRendersAProgramPageAgainButKeepsAWebPage) {
+  ASSERT_TRUE(Load([&] { fFrame->ShowNews(fChannel, fItem); }));
+  EXPECT_EQ(ReadFileText(fFrame->PageFile()).find("Georgia"), std::string::npos);
+  fSettings.SetQuickViewStyle("Compact.qsxsl");
+  ASSERT_TRUE(Load([&] { fFrame->ApplyAppearance(); }));
+  EXPECT_NE(ReadFileText(fFrame->PageFile()).find("Georgia"), std::string::npos);
+
+  test::TLoopbackHttpServer server;
+  server.Serve("/page.html", 200, "<html><body>web</body></html>", "text/html");
+  ASSERT_TRUE(Load([&] { fFrame->Navigate(QString::fromStdString(server.Url("/page.html"))); }));
+  fFrame->ApplyAppearance();
+  QTest::qWait(500);
+  EXPECT_EQ(fFrame->View()->url().toString().toStdString(), server.Url("/page.html"));
+  EXPECT_EQ(server.RequestsFor("/page.html").size(), 1u);
+}
+
+TEST_F(FrameNewsBrowserTest, PrintsThePageShown) {
+  const std::filesystem::path pdf = fTemp.Path() / "page.pdf";
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf.string()));
+  EXPECT_FALSE(fFrame->PrintTo(printer)) << "nothing shown yet";
+  ASSERT_TRUE(Load([&] { fFrame->ShowNews(fChannel, fItem); }));
+  ASSERT_TRUE(fFrame->PrintTo(printer));
+  const std::string bytes = ReadFileText(pdf);
+  EXPECT_TRUE(bytes.starts_with("%PDF-")) << bytes.substr(0, 16);
+  EXPECT_GT(bytes.size(), 1000u);
+}
+
+TEST_F(FrameNewsBrowserTest, TemplateImagesShowInThePagesColours) {
+  QPalette dark;
+  dark.setColor(QPalette::Base, QColor(0x1e, 0x1f, 0x22));
+  dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+  fSetup.Environment.Parameters = PageParameters(dark, fTemp.Path());
+  PrepareTemplateImages(ProgramDataFolder() / "Templates" / "Images", TemporaryFolder() / "Images",
+                        dark.color(QPalette::Base), dark.color(QPalette::Text));
+  fItem->Attachments.push_back({});
+  fItem->Attachments[0].Url = "https://example.org/episode.mp3";
+  fItem->Attachments[0].Size = 1000;
+  ASSERT_TRUE(Load([&] { fFrame->ShowNews(fChannel, fItem); }));
+  // Every icon of the attachments (the box's and the download button's) has loaded.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return Evaluate("Array.from(document.querySelectorAll('.attachments img.icon'))"
+                        ".filter(i => i.complete && i.naturalWidth == 16).length")
+                   .toInt() == 2;
+      },
+      10000));
+  // In the page's colours: the corner, white in the template, is the dark background.
+  const QVariantList corner =
+      Evaluate("(function(){const i = document.querySelector('img.icon');"
+               "const c = document.createElement('canvas'); c.width = 16; c.height = 16;"
+               "const g = c.getContext('2d'); g.drawImage(i, 0, 0);"
+               "return Array.from(g.getImageData(0, 0, 1, 1).data).slice(0, 3);})()")
+          .toList();
+  ASSERT_EQ(corner.size(), 3);
+  EXPECT_EQ(QColor(corner[0].toInt(), corner[1].toInt(), corner[2].toInt()),
+            QColor(0x1e, 0x1f, 0x22));
+  // Only images of that folder are served: not the page folder's other files.
+  fTemp.Write("quillstream/secret.png", "private");
+  const QString other = "/" + QString::fromStdString(TemporaryFolder().relative_path().string()) +
+                        "/Images/../secret.png";
+  EXPECT_FALSE(TPageSchemeHandler::FileOf(TemporaryFolder(), other).has_value());
+  EXPECT_FALSE(TPageSchemeHandler::FileOf(TemporaryFolder(), "/etc/passwd").has_value());
+}
+
+TEST_F(FrameNewsBrowserTest, MarksSearchTermsInReadyHtmlReadInItsEncoding) {
+  // Ready HTML is written as UTF-16; the terms are marked in it, not in bytes taken as UTF-8.
+  fFrame->Content().SetHtml("<html><body><p id='text'>Ärger über das Café heute</p></body></html>");
+  fFrame->SetHighlighting({{"café", 0}, {"über", 0}}, kWholeWords);
+  ASSERT_TRUE(Load([&] { fFrame->ShowContent(nullptr); }));
+  EXPECT_EQ(Evaluate("Array.from(document.querySelectorAll('#text span'))"
+                     ".map(s => s.textContent).join('|')")
+                .toString(),
+            QStringLiteral("über|Café"));
+  EXPECT_EQ(Evaluate("document.getElementById('text').textContent").toString(),
+            QStringLiteral("Ärger über das Café heute"));
+  fFrame->ClearHighlighting();
+  ASSERT_TRUE(Load([&] { fFrame->ShowContent(nullptr); }));
+  EXPECT_EQ(Evaluate("document.querySelectorAll('#text span').length").toInt(), 0);
+}
+
+TEST_F(FrameNewsBrowserTest, OpensOnlyWebAndFtpLocations) {
+  QStringList told;
+  fFrame->Tell = [&told](const QString&, const QString& text) {
+    told << text;
+  };
+  fFrame->SetOffline(true); // nothing leaves the program
+  for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,x",
+                              "qs://channel/{00000000-0000-0000-0000-000000000000}"}) {
+    told.clear();
+    EXPECT_FALSE(fFrame->OpenLocation(QString::fromLatin1(refused))) << refused;
+    EXPECT_EQ(told.size(), 1) << refused;
+  }
+  for (const char* opened :
+       {"http://example.org/", "https://example.org/a", "ftp://example.org/", "example.org/page"}) {
+    EXPECT_TRUE(fFrame->OpenLocation(QString::fromLatin1(opened))) << opened;
+  }
+  // The address box goes the same way, and a refused address stays out of the history.
+  fFrame->AddressBox()->setEditText("file:///etc/passwd");
+  QTest::keyClick(fFrame->AddressBox()->lineEdit(), Qt::Key_Return);
+  EXPECT_TRUE(fSetup.History.Addresses().empty());
+  fFrame->SetOffline(false);
+}
+
 // The screenshots go beside the test (QS_SCREENSHOTS names another folder).
 std::filesystem::path ScreenshotFolder() {
   const char* folder = std::getenv("QS_SCREENSHOTS");
@@ -292,6 +405,9 @@ TEST_F(FrameNewsBrowserTest, ScreenshotsInLightAndDarkPalettes) {
   } palettes[] = {{"light", QApplication::palette()}, {"dark", dark}};
   for (const auto& theme : palettes) {
     fSetup.Environment.Parameters = PageParameters(theme.Palette, fTemp.Path());
+    PrepareTemplateImages(ProgramDataFolder() / "Templates" / "Images",
+                          TemporaryFolder() / "Images", theme.Palette.color(QPalette::Base),
+                          theme.Palette.color(QPalette::Text));
     const struct {
       const char* Page;
       std::function<void()> Show;

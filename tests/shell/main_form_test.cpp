@@ -13,6 +13,7 @@
 #include "settings/settings_store.h"
 #include "settings/system_environment.h"
 #include "shell/channel_tree_pane.h"
+#include "shell/frame_news_browser.h"
 #include "shell/mail_client.h"
 #include "shell/news_list_pane.h"
 #include "shell/news_window.h"
@@ -475,6 +476,37 @@ TEST_F(MainFormTest, AnItemIsMailedAsTextOrAsItsOwnPageAndCopiedAsText) {
   fWindow.reset();
   EXPECT_FALSE(QFileInfo::exists(sent[1].Attachment));
   EXPECT_FALSE(QFileInfo::exists(sent[2].Attachment));
+}
+
+TEST_F(MainFormTest, NewSettingsRenderTheOpenNewsWindowsAgain) {
+  MakeDataFolder();
+  TConfiguration settings;
+  settings.SetQuickViewStyle("Quillstream.qsxsl");
+  settings.SetOpenSourceIfNoDesc(false); // the items have no text: show their pages
+  TQuillstreamMainForm* window = &Open(settings);
+  ASSERT_TRUE(window->ChannelTree()->Select(&Channel()));
+  window->Command("actUpdate")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RowCount(*window->NewsList()) == 2; }, 30000));
+  EXPECT_FALSE(window->Command("actNewsPrint")->isEnabled()) << "no news selected";
+  QTreeView* list = window->NewsList()->View();
+  list->setCurrentIndex(list->model()->index(0, 0));
+  EXPECT_TRUE(window->Command("actNewsPrint")->isEnabled());
+
+  window->Command("actNewsOpen")->trigger();
+  auto* news = window->findChild<TfrmNewsForm*>();
+  ASSERT_NE(news, nullptr);
+  const auto page = [news] {
+    return ReadWholeFile(news->Browser()->PageFile().string());
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page().find("<html") != std::string::npos; }, 15000));
+  EXPECT_EQ(page().find("Georgia"), std::string::npos);
+  // The preferences put a new view style in force and tell the window (message 1175).
+  settings = fSession->Settings();
+  settings.SetQuickViewStyle("Compact.qsxsl");
+  fSession->ApplySettings(settings);
+  fSession->Window()->Send(msg::kApplySettings, 0, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return page().find("Georgia") != std::string::npos; }, 15000))
+      << "the news window shows its item in the new style";
 }
 
 TEST_F(MainFormTest, AFolderExportedAsOpmlComesBackAsANewFolder) {
