@@ -213,12 +213,12 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   fList->RunCommand = [this](std::string_view name) {
     RefreshActions();
     QAction* action = Command(name);
+    const TNewsItemPtr& item = fList->SelectedItem();
     if (action->isEnabled()) {
       action->trigger();
-    } else if (name == "actToggleSaveAttachments") {
+    } else if (name == "actToggleSaveAttachments" && item != nullptr &&
+               !item->Attachments.empty()) {
       ShowStatus(tr("Attachments cannot be downloaded yet."));
-    } else {
-      QApplication::beep();
     }
   };
   // Dropped on the recycle bin: deleted as Delete deletes them.
