@@ -1,9 +1,11 @@
 // shell/channel_tree_model.cpp: the channel tree's cells, fonts, icons and changed rows.
 #include "shell/channel_tree_model.h"
 
+#include "forms/news_row_look.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "model/news_container.h"
+#include "model/site.h"
 #include "model/smart_folder.h"
 
 #include <QApplication>
@@ -25,6 +27,15 @@ void TChannelTreeModel::Rebuild(TModelRoots& roots, const TTreeOptions& options,
   fChanged.clear();
   fCounts.clear();
   endResetModel();
+}
+
+void TChannelTreeModel::SetLook(const QFont& font, const QColor& flagged) {
+  fFonts.SetBase(font);
+  fFlaggedColour = flagged;
+  const int rows = rowCount();
+  if (rows > 0) {
+    emit dataChanged(index(0, 0), index(rows - 1, kColumnCount - 1));
+  }
 }
 
 TTreeRow* TChannelTreeModel::RowOf(const QModelIndex& index) const {
@@ -134,18 +145,21 @@ QVariant TChannelTreeModel::data(const QModelIndex& index, int role) const {
     }
   case Qt::DecorationRole:
     return column == kChannelColumn ? QVariant(IconOf(node)) : QVariant();
-  case Qt::FontRole:
+  case Qt::FontRole: {
+    const auto* site = dynamic_cast<const TSite*>(&node);
+    QFont font = fFonts.For(site != nullptr ? CharsetScript(site->Charset) : TScript::Any);
     if (column == kChannelColumn || column == kUnreadColumn) {
-      QFont font;
       font.setBold(CountsOf(*row).Unread > 0);
-      return font;
     }
-    return {};
+    return font;
+  }
   case Qt::ForegroundRole:
     if (column == kChannelColumn && CountsOf(*row).Flagged) {
-      return QColor(0x80, 0x00, 0x00);
+      return fFlaggedColour;
     }
     return {};
+  case kRightToLeftRole:
+    return column == kChannelColumn && node.NameRtl && dynamic_cast<const TSite*>(&node) != nullptr;
   case Qt::ToolTipRole:
     return QString::fromStdString(node.GetStateText());
   case Qt::TextAlignmentRole:

@@ -1,12 +1,15 @@
 // shell/channel_tree_model.h: TChannelTreeModel, the channel tree's item model: the rows of
 // forms/channel_tree_rows.h in the columns "Channel", "Unread", "Total" and "Status", every
-// cell read from the node when it is drawn. A change of a node repaints only the rows of
+// cell read from the node when it is drawn, in the tree's font (or one covering the script of
+// a channel's character set). A change of a node repaints only the rows of
 // that node and of the folders above it.
 #pragma once
 
 #include "forms/channel_tree_rows.h"
+#include "shell/script_fonts.h"
 
 #include <QAbstractItemModel>
+#include <QColor>
 #include <QIcon>
 
 #include <unordered_map>
@@ -19,6 +22,9 @@ class TChannelTreeModel : public QAbstractItemModel {
 
 public:
   enum TColumn { kChannelColumn, kUnreadColumn, kTotalColumn, kStatusColumn, kColumnCount };
+  // kRightToLeftRole is true for the "Channel" cell of a channel whose name reads right to
+  // left (NameRtl).
+  static constexpr int kRightToLeftRole = Qt::UserRole + 2;
 
   explicit TChannelTreeModel(QObject* parent = nullptr);
 
@@ -29,6 +35,9 @@ public:
 
   // The "Channel" cell appends " (N)" unread while the "Unread" column is hidden.
   void SetUnreadColumnHidden(bool hidden) { fAppendUnread = hidden; }
+  // SetLook gives the tree's font (a channel's row takes a font that covers the script of its
+  // character set) and the colour of channels holding flagged news.
+  void SetLook(const QFont& font, const QColor& flagged);
 
   // MarkChanged notes that the node's counts or state changed; RefreshChanged repaints the
   // rows of the noted nodes and their ancestors (and returns how many).
@@ -60,6 +69,8 @@ private:
   mutable std::unordered_map<const TTreeRow*, TCounts> fCounts;
   std::unordered_set<const TNodeItem*> fChanged;
   bool fAppendUnread = true;
+  TScriptFonts fFonts;
+  QColor fFlaggedColour{0x80, 0x00, 0x00};
   QIcon fFolder, fSmartFolder, fChannel, fRecycler;
 };
 

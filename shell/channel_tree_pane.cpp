@@ -11,17 +11,24 @@
 #include "settings/configuration.h"
 #include "settings/settings_store.h"
 #include "shell/channel_tree_model.h"
+#include "shell/colour_values.h"
 #include "shell/columns_dialog.h"
 #include "shell/header_sections.h"
 #include "shell/news_list_model.h"
+#include "shell/script_fonts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTextOption>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -29,6 +36,47 @@
 #include <algorithm>
 
 namespace qs {
+namespace {
+
+bool IsRecycler(const TNodeItem& node) {
+  return &node == &Roots().Recycler();
+}
+
+// TChannelRowDelegate draws the name of a channel whose name reads right to left in that
+// reading order, where the other names stand (beside the row's picture).
+class TChannelRowDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    if (!index.data(TChannelTreeModel::kRightToLeftRole).toBool()) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    QStyle* style = cell.widget != nullptr ? cell.widget->style() : QApplication::style();
+    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget);
+    const QString text = cell.text;
+    cell.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+    painter->save();
+    painter->setFont(cell.font);
+    painter->setPen(cell.palette.color(
+        cell.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    QTextOption layout(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    layout.setTextDirection(Qt::RightToLeft);
+    layout.setWrapMode(QTextOption::NoWrap);
+    const QRect inner = area.adjusted(2, 0, -2, 0);
+    painter->drawText(QRectF(inner),
+                      QFontMetrics(cell.font).elidedText(text, Qt::ElideRight, inner.width()),
+                      layout);
+    painter->restore();
+  }
+};
+
+} // namespace
 
 // TChannelTreeView takes drops of its own rows and of news rows.
 class TChannelTreeView : public QTreeView {
@@ -74,6 +122,11 @@ protected:
       std::vector<TNodeItem*> nodes = fPane.SelectedNodes();
       QTimer::singleShot(0, &fPane,
                          [pane = &fPane, nodes, target] { pane->DropNodes(nodes, *target); });
+    } else if (fPane.DraggedNews && IsRecycler(*target)) {
+      // Deleting takes the rows out of the list the drag started from: after the drag.
+      QTimer::singleShot(0, &fPane, [pane = &fPane, items = fPane.DraggedNews(), target] {
+        pane->DropNews(items, *target);
+      });
     } else if (fPane.DraggedNews) {
       fPane.DropNews(fPane.DraggedNews(), *target);
     }
@@ -101,10 +154,7 @@ private:
       return &target != fPane.SelectedNode() && TChannelTreePane::CanDropNodes(nodes, target);
     }
     if (dragged == TDragged::News) {
-      const std::vector<TNewsItemPtr> items = fPane.DraggedNews();
-      return !items.empty() && std::all_of(items.begin(), items.end(), [&](const auto& item) {
-        return target.CanAccept({nullptr, item.get()});
-      });
+      return TChannelTreePane::CanDropNews(fPane.DraggedNews(), target);
     }
     return false;
   }
@@ -131,6 +181,7 @@ TChannelTreePane::TChannelTreePane(QWidget* parent)
 
   fView->setObjectName("ChannelTreeView");
   fView->setModel(fModel);
+  fView->setItemDelegate(new TChannelRowDelegate(fView));
   fView->setUniformRowHeights(true);
   fView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   fView->setDragEnabled(true);
@@ -186,6 +237,8 @@ void TChannelTreePane::ApplySettings(const TConfiguration& settings) {
   fOptions.HideRecycler = settings.HideRecycler();
   fOptions.DoNotSortFolders = settings.DoNotSortFolders();
   fView->setAlternatingRowColors(settings.StripedSites());
+  fModel->SetLook(PaneFont(settings.ChannelsFont(), static_cast<int>(settings.ChannelsFontSize())),
+                  ColourOf(static_cast<int32_t>(settings.ChannelsFlaggedFontColor()), palette()));
   Rebuild();
 }
 
@@ -338,6 +391,28 @@ bool TChannelTreePane::Select(const TNodeItem* node) {
   return true;
 }
 
+const TTreeRow* TChannelTreePane::RowFor(const TNodeItem* node, const TNewsItem* item) const {
+  const TTreeRow* focused = fModel->RowOf(fView->currentIndex());
+  const TSmartFolder* enclosing = focused != nullptr ? focused->Smart : nullptr;
+  for (const TTreeRow* row : fModel->Rows().RowsOf(node)) {
+    if (enclosing != nullptr && row->Smart != enclosing) {
+      continue;
+    }
+    const INewsFilter* criterion = row->Smart != row->Node ? row->Criterion() : nullptr;
+    if (item == nullptr || criterion == nullptr || criterion->Matches(*item)) {
+      return row;
+    }
+  }
+  return nullptr;
+}
+
+void TChannelTreePane::SelectRow(const TTreeRow& row) {
+  const QModelIndex index = fModel->IndexOf(&row);
+  fView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
+  fView->scrollTo(index);
+}
+
 std::vector<TNodeItem*> TChannelTreePane::SelectedNodes() const {
   std::vector<TNodeItem*> nodes;
   for (const QModelIndex& index : fView->selectionModel()->selectedRows()) {
@@ -389,6 +464,11 @@ bool TChannelTreePane::CanDropNodes(const std::vector<TNodeItem*>& nodes, TNodeI
   if (nodes.empty()) {
     return false;
   }
+  if (IsRecycler(target)) {
+    return std::all_of(nodes.begin(), nodes.end(), [&](TNodeItem* node) {
+      return node != &target && target.CanAccept({node, nullptr});
+    });
+  }
   for (TNodeItem* node : nodes) {
     const auto* folder = dynamic_cast<const TFolder*>(node);
     if (node == &target || Roots().IsRoot(node) || !node->CanDrag() ||
@@ -403,6 +483,12 @@ bool TChannelTreePane::CanDropNodes(const std::vector<TNodeItem*>& nodes, TNodeI
 
 void TChannelTreePane::DropNodes(std::vector<TNodeItem*> nodes, TNodeItem& target) {
   if (!CanDropNodes(nodes, target)) {
+    return;
+  }
+  if (IsRecycler(target)) {
+    if (RecycleNodes) {
+      RecycleNodes(nodes);
+    }
     return;
   }
   // Nodes inside another dragged node move with it.
@@ -439,15 +525,25 @@ void TChannelTreePane::DropNodes(std::vector<TNodeItem*> nodes, TNodeItem& targe
   }
 }
 
+bool TChannelTreePane::CanDropNews(const std::vector<TNewsItemPtr>& items,
+                                   const TNodeItem& target) {
+  return !items.empty() && std::all_of(items.begin(), items.end(), [&](const TNewsItemPtr& item) {
+    return item != nullptr && target.CanAccept({nullptr, item.get()}) &&
+           !(IsRecycler(target) && item->IsDeleted());
+  });
+}
+
 bool TChannelTreePane::DropNews(const std::vector<TNewsItemPtr>& items, TNodeItem& target) {
   auto* container = dynamic_cast<TNewsContainer*>(&target);
-  if (container == nullptr || items.empty()) {
+  if (container == nullptr || !CanDropNews(items, target)) {
     return false;
   }
-  for (const TNewsItemPtr& item : items) {
-    if (!target.CanAccept({nullptr, item.get()})) {
-      return false;
+  if (IsRecycler(target)) {
+    // Deleted as Edit > Delete deletes them; the recycle bin keeps no copies.
+    if (RecycleNews) {
+      RecycleNews(items);
     }
+    return true;
   }
   for (const TNewsItemPtr& item : items) {
     TNewsItemPtr copy = item->Clone();

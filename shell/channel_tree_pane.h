@@ -1,7 +1,8 @@
 // shell/channel_tree_pane.h: TChannelTreePane, the channel tree: the tab strip ("Channel
 // Tree", "Channel List", "Smart Folders"), the root selector and the tree view of the rows
 // the tab and root give. Tree rows can be dragged onto folders of their own root; news rows
-// dragged from the list are copied into the channel they are dropped on.
+// dragged from the list are copied into the channel they are dropped on. Channels and news
+// dropped on the recycle bin are handed to the window to delete (RecycleNodes, RecycleNews).
 #pragma once
 
 #include "forms/channel_tree_rows.h"
@@ -26,6 +27,7 @@ class TConfiguration;
 class TFolder;
 class TNodeItem;
 class TSettingsStore;
+struct TTreeRow;
 
 class TChannelTreePane : public QWidget {
   Q_OBJECT
@@ -50,6 +52,8 @@ public:
   void SetTab(TTreeTab tab);
   // SetRoot chooses a folder in the root selector (null: " ( all ) ").
   void SetRoot(TFolder* root);
+  // RootChosen: the root selector holds a folder, not " ( all ) ".
+  bool RootChosen() const { return fOptions.Root != nullptr; }
 
   TNodeItem* SelectedNode() const;
   // SelectedNodes are the nodes of every selected row.
@@ -58,6 +62,12 @@ public:
   const INewsFilter* Criterion() const;
   // Select focuses the first row of the node; false when it has none.
   bool Select(const TNodeItem* node);
+  // RowFor is the row that shows the node for going to it (and to its item): within the smart
+  // folder that encloses the selected row when one does, and only a row whose view criterion
+  // accepts the item; null when there is none.
+  const TTreeRow* RowFor(const TNodeItem* node, const TNewsItem* item) const;
+  // SelectRow focuses and selects the row and scrolls it into view.
+  void SelectRow(const TTreeRow& row);
   // SelectedFolder is the folder new channels go to: the selected folder, the selected
   // node's folder, or the channels root.
   TFolder& SelectedFolder() const;
@@ -82,11 +92,20 @@ public:
   // database file after nodes moved.
   std::function<std::vector<TNewsItemPtr>()> DraggedNews;
   std::function<void(TFolder& root)> SaveTree;
+  // RecycleNodes deletes the channels and folders dropped on the recycle bin (as Delete does,
+  // with its question); RecycleNews deletes the news rows dropped there.
+  std::function<void(const std::vector<TNodeItem*>& nodes)> RecycleNodes;
+  std::function<void(const std::vector<TNewsItemPtr>& items)> RecycleNews;
 
-  // CanDropNodes and DropNodes are the rules and the move of tree rows dropped on a node.
+  // CanDropNodes and DropNodes are the rules and the move of tree rows dropped on a node; on
+  // the recycle bin they go to RecycleNodes.
   static bool CanDropNodes(const std::vector<TNodeItem*>& nodes, TNodeItem& target);
   void DropNodes(std::vector<TNodeItem*> nodes, TNodeItem& target);
-  // DropNews copies news items into the target channel; false when it takes none of them.
+  // CanDropNews: the target takes every item (the recycle bin takes none that is deleted
+  // already: those are its own rows).
+  static bool CanDropNews(const std::vector<TNewsItemPtr>& items, const TNodeItem& target);
+  // DropNews copies news items into the target channel, or hands them to RecycleNews when the
+  // target is the recycle bin; false when it takes none of them.
   bool DropNews(const std::vector<TNewsItemPtr>& items, TNodeItem& target);
 
 signals:

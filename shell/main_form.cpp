@@ -28,6 +28,7 @@
 #include "shell/feed_wizard_dialog.h"
 #include "shell/frame_news_browser.h"
 #include "shell/main_actions.h"
+#include "shell/news_go_to.h"
 #include "shell/news_list_pane.h"
 #include "shell/news_window.h"
 #include "shell/newspaper_window.h"
@@ -210,6 +211,29 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
   connect(fTree, &TChannelTreePane::UnreadRequested, this, [this] { StepToUnread(true); });
   connect(fTree, &TChannelTreePane::UpdateRequested, this,
           [this](TNodeItem* node) { fSession.Update({node}); });
+  // A click on a picture cell runs its command on the clicked row; a command that cannot act
+  // (nothing to download attachments with yet) says so instead.
+  fList->RunCommand = [this](std::string_view name) {
+    RefreshActions();
+    QAction* action = Command(name);
+    const TNewsItemPtr& item = fList->SelectedItem();
+    if (action->isEnabled()) {
+      action->trigger();
+    } else if (name == "actToggleSaveAttachments" && item != nullptr &&
+               !item->Attachments.empty()) {
+      ShowStatus(tr("Attachments cannot be downloaded yet."));
+    }
+  };
+  // Dropped on the recycle bin: deleted as Delete deletes them.
+  fTree->RecycleNodes = [this](const std::vector<TNodeItem*>&) {
+    DeleteSelectedNodes(); // the dragged rows are the selected ones
+    RefreshActions();
+  };
+  fTree->RecycleNews = [this](const std::vector<TNewsItemPtr>&) {
+    fList->DeleteSelected(false); // the dragged rows are the selected ones
+    NodeChanged(fList->ShownNode());
+    RefreshActions();
+  };
   connect(fList, &TNewsListPane::ItemActivated, this,
           [this](const TNewsItemPtr& item) { OpenItemSource(*item); });
   connect(fList, &TNewsListPane::ItemMarkedRead, this, [this] {
@@ -706,12 +730,18 @@ TMessageParam TQuillstreamMainForm::Handle(TMessageId id, TMessageParam wParam,
     fTree->Rebuild();
     break;
   case msg::kGoToItem:
-    // Going to a channel (the cleanup wizard's "Follow") selects its row.
-    if (auto* node = FromParam<TNodeItem>(wParam); node != nullptr && lParam == 0) {
+  case msg::kGoToNextItem:
+  case msg::kGoToPreviousItem: {
+    auto* item = FromParam<TNewsItem>(lParam);
+    const TNewsItemPtr shared = item != nullptr ? item->Shared() : nullptr;
+    if (id == msg::kGoToItem) {
       RestoreFromTray();
-      fTree->Select(node);
+      GoToItem(FromParam<TNodeItem>(wParam), shared, true);
+    } else if (GoToItem(FromParam<TNodeItem>(wParam), shared, false)) {
+      StepRow(id == msg::kGoToNextItem);
     }
     break;
+  }
   case msg::kApplySettings:
     ApplySettings();
     break;
@@ -852,6 +882,26 @@ void TQuillstreamMainForm::StepToUnread(bool forward) {
     return;
   }
   Tell(tr("Message"), tr("No unread news found."));
+}
+
+bool TQuillstreamMainForm::GoToItem(TNodeItem* node, const TNewsItemPtr& item, bool ask) {
+  std::function<bool(const QString&)> question;
+  if (ask) {
+    question = [this](const QString& text) {
+      return Ask(tr("Warning"), text, false).first;
+    };
+  }
+  if (!GoToNews(*fTree, *fList, node, item, question)) {
+    RefreshActions();
+    return false;
+  }
+  if (TframeNewsBrowser* preview = Preview()) {
+    preview->setFocus();
+  }
+  fTree->View()->setFocus();
+  fList->View()->setFocus();
+  RefreshActions();
+  return true;
 }
 
 void TQuillstreamMainForm::ShowSelectedItem() {

@@ -13,6 +13,7 @@
 #include "forms/pane_sizes.h"
 #include "forms/startup_wizard.h"
 #include "foundation/base/notifier.h"
+#include "model/news_item.h"
 #include "settings/color_groups.h"
 #include "settings/configuration.h"
 #include "shell/mail_client.h"
@@ -120,6 +121,11 @@ public:
   // StepToUnread focuses the next (or previous) unread item: in the list, else in the next
   // channel with unread news; after a full turn of the tree it says none was found.
   void StepToUnread(bool forward);
+  // GoToItem shows the node's row and the item's row (item null: the node only), asking
+  // through Ask before it clears the quick filter, shows deleted news, switches the tab or
+  // resets the root folder (ask false: asks nothing and changes none of these); then the
+  // preview, the tree and the list take the focus in turn. False when it could not go there.
+  bool GoToItem(TNodeItem* node, const TNewsItemPtr& item, bool ask);
 
   TChannelTreePane* ChannelTree() const { return fTree; }
   TNewsListPane* NewsList() const { return fList; }

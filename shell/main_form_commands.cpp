@@ -750,7 +750,11 @@ void TQuillstreamMainForm::OpenNewsWindowOfItem(bool source) {
   window->Browser()->Tell = Tell;
   // Its Previous and Next buttons walk the list and show the item there.
   window->OnStepNews = [this, container](TfrmNewsForm& shown, bool next) {
-    StepRow(next);
+    // From the window's item, wherever the list now stands.
+    const TNewsItemPtr& item = shown.Browser()->ShownItem();
+    if (item == nullptr || GoToItem(nullptr, item, false)) {
+      StepRow(next);
+    }
     if (const TNewsItemPtr& now = fList->SelectedItem()) {
       shown.ShowNews(container, now);
     }

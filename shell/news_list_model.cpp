@@ -3,6 +3,7 @@
 #include "shell/colour_values.h"
 #include "shell/news_row_delegate.h"
 
+#include "forms/news_row_look.h"
 #include "foundation/text/author.h"
 #include "foundation/text/list_format.h"
 #include "foundation/text/text_util.h"
@@ -14,6 +15,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QPolygon>
 
 namespace qs {
 namespace {
@@ -26,6 +28,24 @@ QIcon Dot(const QColor& colour, bool filled) {
   painter.setPen(QPen(colour, 1.5));
   painter.setBrush(filled ? QBrush(colour) : QBrush(Qt::NoBrush));
   painter.drawEllipse(QRectF(4, 4, 8, 8));
+  return QIcon(pixmap);
+}
+
+// Note is the picture of an attachment to download: a page with a folded corner, marked
+// with a circle for a podcast.
+QIcon Note(const QColor& colour, bool podcast) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(colour.darker());
+  painter.setBrush(colour);
+  painter.drawPolygon(
+      QPolygon({QPoint(4, 2), QPoint(9, 2), QPoint(12, 5), QPoint(12, 14), QPoint(4, 14)}));
+  if (podcast) {
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(5.5, 7, 5, 5));
+  }
   return QIcon(pixmap);
 }
 
@@ -46,7 +66,9 @@ TNewsListModel::TNewsListModel(QObject* parent)
       fRead(Dot(QColor(0xa0, 0xa0, 0xa0), false)), fFlagged(Square(QColor(0xd0, 0x30, 0x30))),
       fWatched(Dot(QColor(0x30, 0x60, 0xd0), true)),
       fComments(Dot(QColor(0x30, 0x60, 0xd0), false)), fOffline(Square(QColor(0x40, 0x90, 0xd0))),
-      fAttachment(Square(QColor(0xc0, 0x90, 0x20))) {}
+      fAttachment(Square(QColor(0xc0, 0x90, 0x20))),
+      fEnclosure(Note(QColor(0xc0, 0x90, 0x20), false)),
+      fPodcast(Note(QColor(0x90, 0x50, 0xc0), true)) {}
 
 void TNewsListModel::Fill(const std::vector<TNewsItemPtr>& items, const TNewsRowOptions& options) {
   beginResetModel();
@@ -214,8 +236,16 @@ QVariant TNewsListModel::Picture(const TNewsRow& row, TNewsSection section) cons
     return item.CommentFeedUrl.empty() ? QVariant() : QVariant(fComments);
   case TNewsSection::Content:
     return item.IsOffline() ? fOffline : QIcon();
-  case TNewsSection::Attachments:
-    return item.Attachments.empty() ? QVariant() : QVariant(fAttachment);
+  case TNewsSection::Attachments: {
+    const int picture = AttachmentPicture(item, {});
+    if (picture == kNoAttachmentPicture) {
+      return {};
+    }
+    if (picture == kPlainAttachmentPicture) {
+      return fAttachment;
+    }
+    return picture < 3 ? fEnclosure : fPodcast;
+  }
   case TNewsSection::ReadToggler:
     return TNewsRows::CountsUnread(row) ? fUnread : fRead;
   default:
@@ -238,7 +268,9 @@ QVariant TNewsListModel::data(const QModelIndex& index, int role) const {
     return section == TNewsSection::Headline ? Text(*row, section) : QVariant();
   case Qt::FontRole: {
     const TNewsItem& item = *row->Item;
-    QFont font;
+    const TNewsContainer* container = item.Container();
+    QFont font =
+        fFonts.For(container != nullptr ? CharsetScript(container->Charset) : TScript::Any);
     if (item.IsDeleted()) {
       font.setStrikeOut(true);
       return font;
@@ -249,8 +281,15 @@ QVariant TNewsListModel::data(const QModelIndex& index, int role) const {
     return font;
   }
   case Qt::TextAlignmentRole:
-    return IsPictureSection(section) ? QVariant(Qt::AlignCenter)
-                                     : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    if (IsPictureSection(section)) {
+      return QVariant(Qt::AlignCenter);
+    }
+    if (IsRightToLeftSection(section) && IsRightToLeftNews(*row->Item)) {
+      return QVariant(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    }
+    return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+  case TNewsRowDelegate::kRightToLeftRole:
+    return IsRightToLeftSection(section) && IsRightToLeftNews(*row->Item);
   case Qt::ForegroundRole:
   case Qt::BackgroundRole:
     return LabelColour(*row->Item, role);

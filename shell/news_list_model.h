@@ -1,11 +1,13 @@
 // shell/news_list_model.h: TNewsListModel, the news list's item model: the thirteen sections
 // of the rows of forms/news_rows.h, each cell read from its item when it is drawn (the model
 // keeps no copy of any text), bold for rows that count as unread, strike-out for deleted and
-// erased items, italic for items of another database.
+// erased items, italic for items of another database; the texts of channels shown right to
+// left are right-aligned and read right to left.
 #pragma once
 
 #include "forms/news_rows.h"
 #include "settings/color_groups.h"
+#include "shell/script_fonts.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -33,6 +35,9 @@ public:
   // SetColorGroups gives the labels whose colours the rows of labelled items take (the list
   // must live as long as the model; null: no colours).
   void SetColorGroups(const TColorGroups* groups) { fGroups = groups; }
+  // SetFont gives the list's font; each row draws in it, or in a font that covers the script
+  // of its channel's character set.
+  void SetFont(const QFont& font) { fFonts.SetBase(font); }
 
   void SetSort(TNewsSection section, bool descending);
   TNewsSection SortSection() const { return fSortSection; }
@@ -63,9 +68,13 @@ private:
 
   TNewsRows fRows;
   const TColorGroups* fGroups = nullptr;
+  TScriptFonts fFonts;
   TNewsSection fSortSection = TNewsSection::Modified;
   bool fDescending = true;
   QIcon fUnread, fRead, fFlagged, fWatched, fComments, fOffline, fAttachment;
+  // The not-downloaded pictures of enclosures and podcasts (the download states come with the
+  // download manager).
+  QIcon fEnclosure, fPodcast;
 };
 
 // kNewsMimeType carries dragged news rows inside the program.

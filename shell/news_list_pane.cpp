@@ -4,6 +4,7 @@
 #include "shell/colour_values.h"
 #include "shell/news_row_delegate.h"
 
+#include "forms/news_row_look.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "model/news_container.h"
@@ -15,6 +16,7 @@
 #include "shell/header_sections.h"
 #include "shell/manage_columns_dialog.h"
 #include "shell/news_list_model.h"
+#include "shell/script_fonts.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -126,15 +128,11 @@ TNewsListPane::TNewsListPane(QWidget* parent)
     }
   });
   connect(fView, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
-    switch (static_cast<TNewsSection>(index.column())) {
-    case TNewsSection::Flag:
-    case TNewsSection::Watch:
-    case TNewsSection::ReadToggler:
-      return; // the click toggled the cell
-    default:
-      if (SelectedItem() != nullptr) {
-        emit ItemActivated(SelectedItem());
-      }
+    if (CellClickCommand(static_cast<TNewsSection>(index.column()), false) != nullptr) {
+      return; // the click ran the cell's command
+    }
+    if (SelectedItem() != nullptr) {
+      emit ItemActivated(SelectedItem());
     }
   });
 }
@@ -216,6 +214,7 @@ void TNewsListPane::ApplySettings(const TConfiguration& settings) {
   fMarkAsReadUrl = settings.MarkAsReadURL();
   fRetainLastFocused = settings.NewsRetainLastFocused();
   fView->setAlternatingRowColors(settings.StripedNews());
+  fModel->SetFont(PaneFont(settings.NewsListFont(), static_cast<int>(settings.NewsListFontSize())));
   fDescriptionFont = QFont(QString::fromStdString(settings.NewsListDescFont()));
   fDescriptionFont.setPointSize(std::max(1, static_cast<int>(settings.NewsListDescFontSize())));
   fDescriptionColour = static_cast<int32_t>(settings.NewsListDescFontColor());
@@ -650,36 +649,20 @@ void TNewsListPane::PollMarkAsRead() {
   emit ItemMarkedRead();
 }
 
-void TNewsListPane::CellClicked(const QModelIndex& index) {
+bool TNewsListPane::CellClicked(const QModelIndex& index) {
   const TNewsRow* row = fModel->RowOf(index);
   if (row == nullptr || row->Item == nullptr) {
-    return;
+    return false;
   }
-  TNewsItem& item = *row->Item;
-  switch (static_cast<TNewsSection>(index.column())) {
-  case TNewsSection::Flag:
-    item.SetFlagged(!item.IsFlagged());
-    break;
-  case TNewsSection::Watch:
-    item.SetWatched(!item.IsWatched());
-    break;
-  case TNewsSection::ReadToggler: {
-    const bool read = TNewsRows::CountsUnread(*row);
-    item.SetRead(read);
-    if (read && !row->Expanded) {
-      // A collapsed thread is read as one row.
-      std::vector<TNewsRow*> below;
-      TNewsRows::AllBelow(*row, below);
-      for (TNewsRow* reply : below) {
-        reply->Item->SetRead(true);
-      }
-    }
-    break;
+  const char* command =
+      CellClickCommand(static_cast<TNewsSection>(index.column()), TNewsRows::CountsUnread(*row));
+  if (command == nullptr) {
+    return false;
   }
-  default:
-    return;
+  if (RunCommand) {
+    RunCommand(command);
   }
-  fModel->Repaint();
+  return true;
 }
 
 void TNewsListPane::SetColorGroups(const TColorGroups* groups) {

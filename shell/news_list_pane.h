@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -86,8 +87,12 @@ public:
 
   // DeleteSelected deletes (or undeletes) the selected items and everything below them.
   void DeleteSelected(bool undelete);
-  // CellClicked toggles what a picture cell shows: Flag, Watch, Read Toggler.
-  void CellClicked(const QModelIndex& index);
+  // CellClicked runs the command of a picture cell (Flag, Watch, Content, Attachments, Read
+  // Toggler) through RunCommand on the clicked row, which is the selection; false for other
+  // cells, where a click only selects.
+  bool CellClicked(const QModelIndex& index);
+  // RunCommand runs a command of the window's action table by name.
+  std::function<void(std::string_view name)> RunCommand;
   void SetShowDeleted(bool on);
   bool ShowDeleted() const { return fShowDeleted; }
   // SetDescriptions shows or hides two lines of each item's description below its headline.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextOption>
 
 namespace qs {
 
@@ -18,6 +19,14 @@ void TNewsRowDelegate::SetDescriptions(bool on, const QFont& font, const QColor&
   fDescriptions = on;
   fFont = font;
   fColour = colour;
+}
+
+void TNewsRowDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                       const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  if (index.data(kRightToLeftRole).toBool()) {
+    option->direction = Qt::RightToLeft;
+  }
 }
 
 void TNewsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -48,7 +57,13 @@ void TNewsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                       ? cell.palette.color(QPalette::HighlightedText)
                       : fColour);
   painter->setClipRect(area);
-  painter->drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+  QTextOption layout(Qt::AlignLeft | Qt::AlignTop);
+  if (cell.direction == Qt::RightToLeft) {
+    layout.setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
+    layout.setTextDirection(Qt::RightToLeft);
+  }
+  layout.setWrapMode(QTextOption::WordWrap);
+  painter->drawText(QRectF(area), text, layout);
   painter->restore();
 }
 

@@ -1,6 +1,8 @@
 // shell/news_row_delegate.h: TNewsRowDelegate draws the news list's rows; with descriptions
 // on, every row is three lines high and the headline cell shows two lines of the item's
-// description below the headline, in the description font and colour.
+// description below the headline, in the description font and colour. Cells the model marks
+// right to left are laid out in right-to-left reading order (the description follows its
+// headline).
 #pragma once
 
 #include <QColor>
@@ -16,6 +18,8 @@ public:
   // kDescriptionRole is the model's role for a row's description text; headlineColumn is the
   // column that shows it.
   static constexpr int kDescriptionRole = Qt::UserRole + 1;
+  // kRightToLeftRole is true for a cell whose text reads right to left.
+  static constexpr int kRightToLeftRole = Qt::UserRole + 2;
 
   TNewsRowDelegate(int headlineColumn, QObject* parent = nullptr);
 
@@ -25,6 +29,9 @@ public:
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
   int fHeadlineColumn;

@@ -15,6 +15,7 @@
 #include "shell/channel_tree_pane.h"
 #include "shell/frame_news_browser.h"
 #include "shell/mail_client.h"
+#include "shell/news_list_model.h"
 #include "shell/news_list_pane.h"
 #include "shell/news_window.h"
 #include "shell/window_notifier.h"
@@ -27,8 +28,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeView>
 #include <QWebEngineSettings>
@@ -564,6 +567,85 @@ TEST(MailArgumentsTest, OnlyAnAddressBecomesTheRecipient) {
     message.Recipient = QString::fromUtf8(c.Recipient);
     EXPECT_EQ(MailArguments(message).last(), QString::fromUtf8(c.Last)) << c.Recipient;
   }
+}
+
+TEST_F(MainFormTest, GoingToAnItemAsksThenShowsItAndItsPictureCellsRunCommands) {
+  MakeDataFolder();
+  TQuillstreamMainForm& window = Open();
+  ASSERT_TRUE(window.ChannelTree()->Select(&Channel()));
+  window.Command("actUpdate")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RowCount(*window.NewsList()) == 2; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
+  const TNewsItemPtr second = Channel().News().At(1);
+
+  // Another node is shown and the quick filter hides unread news.
+  ASSERT_TRUE(window.ChannelTree()->Select(&Roots().Channels()));
+  window.NewsList()->SetQuickFilter({}, 2, 0);
+  QStringList asked;
+  window.Ask = [&](const QString& caption, const QString& text, bool) {
+    asked << caption + ": " + text.section('.', 0, 0);
+    return std::make_pair(true, false);
+  };
+  window.Handle(msg::kGoToItem, ToParam(static_cast<TNodeItem*>(&Channel())),
+                ToParam(second.get()));
+  EXPECT_EQ(asked, QStringList{"Warning: The news item could not be displayed because of the "
+                               "current Quick Filter options"});
+  EXPECT_EQ(window.ChannelTree()->SelectedNode(), &Channel());
+  EXPECT_EQ(window.NewsList()->SelectedItem(), second);
+  EXPECT_EQ(window.NewsList()->Filter().Status, 0);
+  EXPECT_TRUE(window.NewsList()->View()->hasFocus());
+
+  // Picture cells run their commands on the row clicked.
+  QTreeView* view = window.NewsList()->View();
+  const auto click = [&](TNewsSection section) {
+    view->header()->setSectionHidden(static_cast<int>(section), false);
+    const QModelIndex cell = window.NewsList()
+                                 ->Model()
+                                 ->IndexOf(second.get())
+                                 .siblingAtColumn(static_cast<int>(section));
+    view->scrollTo(cell);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+  };
+  click(TNewsSection::Content);
+  EXPECT_TRUE(second->IsOffline());
+  const int unread = Channel().GetUnreadCount();
+  click(TNewsSection::ReadToggler);
+  EXPECT_TRUE(second->IsRead());
+  EXPECT_EQ(Channel().GetUnreadCount(), unread - 1);
+  second->Attachments.push_back({.Url = "http://example.org/show.mp3"});
+  click(TNewsSection::Attachments);
+  EXPECT_EQ(window.statusBar()->currentMessage(), "Attachments cannot be downloaded yet.");
+}
+
+TEST_F(MainFormTest, DropsOnTheRecycleBinDeleteNewsAndAskBeforeDeletingChannels) {
+  MakeDataFolder();
+  TQuillstreamMainForm& window = Open();
+  ASSERT_TRUE(window.ChannelTree()->Select(&Channel()));
+  window.Command("actUpdate")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return RowCount(*window.NewsList()) == 2; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fSession->ShutdownDone(); }, 30000));
+  const TNewsItemPtr first = Channel().News().At(0);
+  ASSERT_TRUE(window.NewsList()->Focus(first.get()));
+  TChannelTreePane& tree = *window.ChannelTree();
+  ASSERT_TRUE(tree.DropNews(window.NewsList()->SelectedItems(), Roots().Recycler()));
+  EXPECT_TRUE(first->IsDeleted());
+  EXPECT_EQ(RowCount(*window.NewsList()), 1);
+  EXPECT_EQ(Roots().Recycler().News().Count(), 0u);
+
+  QStringList asked;
+  bool answer = false;
+  window.Ask = [&](const QString&, const QString& text, bool) {
+    asked << text;
+    return std::make_pair(answer, false);
+  };
+  ASSERT_TRUE(tree.Select(&Channel()));
+  tree.DropNodes({&Channel()}, Roots().Recycler());
+  EXPECT_EQ(asked, QStringList{QStringLiteral(
+                       "Do you really want to delete selected channels and (or) folders?")});
+  EXPECT_EQ(Rows(tree), (QStringList{"News (1)", "Loopback (1)"})) << "No keeps it";
+  answer = true;
+  tree.DropNodes({&Channel()}, Roots().Recycler());
+  EXPECT_EQ(Rows(tree), QStringList{"News"});
 }
 
 } // namespace

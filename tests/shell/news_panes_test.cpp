@@ -4,6 +4,7 @@
 // column sets kept in the settings file, and dragging between folders.
 #include "shell/channel_tree_model.h"
 #include "shell/channel_tree_pane.h"
+#include "shell/news_go_to.h"
 #include "shell/news_list_model.h"
 #include "shell/news_list_pane.h"
 #include "shell/news_row_delegate.h"
@@ -20,10 +21,17 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QFontDatabase>
 #include <QHeaderView>
+#include <QImage>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace qs {
 namespace {
@@ -227,19 +235,117 @@ TEST_F(NewsPanesTest, ArrivingAndRemovedNewsChangeOnlyTheirRows) {
   fApple->SetRead(false);
 }
 
-TEST_F(NewsPanesTest, ClicksOnPictureCellsToggleFlagAndReadState) {
+TEST_F(NewsPanesTest, ClicksOnPictureCellsRunTheirCommandsOnTheClickedRow) {
   fTree.Rebuild();
   fTree.Select(fChannel);
-  QAbstractItemModel& model = *fList.View()->model();
+  std::vector<std::string> commands;
+  fList.RunCommand = [&](std::string_view name) {
+    commands.emplace_back(name);
+  };
+  fList.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fList));
+  QTreeView* view = fList.View();
   const QModelIndex apple = fList.Model()->IndexOf(fApple.get());
-  fList.CellClicked(model.index(apple.row(), static_cast<int>(TNewsSection::Flag)));
-  EXPECT_TRUE(fApple->IsFlagged());
-  fList.CellClicked(model.index(apple.row(), static_cast<int>(TNewsSection::ReadToggler)));
-  EXPECT_TRUE(fApple->IsRead());
-  fList.CellClicked(model.index(apple.row(), static_cast<int>(TNewsSection::ReadToggler)));
-  EXPECT_FALSE(fApple->IsRead());
-  fList.CellClicked(model.index(apple.row(), static_cast<int>(TNewsSection::Headline)));
-  EXPECT_FALSE(fApple->IsRead()) << "other cells only select";
+  const auto click = [&](TNewsSection section) {
+    const QRect cell = view->visualRect(apple.siblingAtColumn(static_cast<int>(section)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+  };
+  for (const TNewsSection section : {TNewsSection::Flag, TNewsSection::Content,
+                                     TNewsSection::ReadToggler, TNewsSection::Headline}) {
+    view->header()->setSectionHidden(static_cast<int>(section), false);
+    click(section);
+  }
+  EXPECT_EQ(commands, (std::vector<std::string>{"actToggleFlagging", "actToggleDownloadLater",
+                                                "actNewsMarkAsRead"}))
+      << "the headline only selects";
+  EXPECT_EQ(fList.SelectedItem(), fApple) << "the clicked row is the one the command acts on";
+  fApple->SetRead(true);
+  commands.clear();
+  click(TNewsSection::ReadToggler);
+  EXPECT_EQ(commands, std::vector<std::string>{"actNewsMarkAsUnread"});
+  // Ctrl+click extends the selection and runs nothing.
+  commands.clear();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    view->visualRect(apple.siblingAtColumn(0)).center());
+  EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(NewsPanesTest, RowsOfRightToLeftChannelsAreRightAlignedAndReadRightToLeft) {
+  fChannel->UseRtl = true;
+  fChannel->NameRtl = true;
+  fPear->Title = "\u05D7\u05D3\u05E9\u05D5\u05EA"; // Hebrew "news"
+  fTree.Rebuild();
+  fTree.Select(fChannel);
+  const QAbstractItemModel& model = *fList.View()->model();
+  const QModelIndex pear = fList.Model()->IndexOf(fPear.get());
+  const auto cell = [&](TNewsSection section) {
+    return model.index(pear.row(), static_cast<int>(section));
+  };
+  for (const TNewsSection section : {TNewsSection::Headline, TNewsSection::Author,
+                                     TNewsSection::Category, TNewsSection::Channel}) {
+    EXPECT_TRUE(cell(section).data(TNewsRowDelegate::kRightToLeftRole).toBool());
+    EXPECT_EQ(cell(section).data(Qt::TextAlignmentRole).value<int>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight | Qt::AlignAbsolute);
+  }
+  EXPECT_FALSE(cell(TNewsSection::Modified).data(TNewsRowDelegate::kRightToLeftRole).toBool());
+  EXPECT_FALSE(model.index(fList.Model()->IndexOf(fPear.get()).row(), 0)
+                   .data(TNewsRowDelegate::kRightToLeftRole)
+                   .toBool());
+  EXPECT_TRUE(TreeIndexOf(fChannel).data(TChannelTreeModel::kRightToLeftRole).toBool());
+  EXPECT_FALSE(TreeIndexOf(fOther).data(TChannelTreeModel::kRightToLeftRole).toBool());
+
+  // Drawn: the headline's ink lies at the right end of its cell, as another channel's lies at
+  // the left.
+  fList.resize(900, 300);
+  fList.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fList));
+  QTreeView* view = fList.View();
+  view->header()->resizeSection(static_cast<int>(TNewsSection::Headline), 400);
+  const auto inkCentre = [&](const QModelIndex& index) {
+    const QRect rect = view->visualRect(index);
+    const QImage image = view->viewport()->grab(rect).toImage();
+    const QColor background = image.pixelColor(image.width() / 2, 1);
+    double sum = 0;
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x) {
+      for (int y = 0; y < image.height(); ++y) {
+        if (image.pixelColor(x, y) != background) {
+          sum += x;
+          ++count;
+        }
+      }
+    }
+    return count > 0 ? sum / count / image.width() : -1.0;
+  };
+  view->clearSelection();
+  view->setCurrentIndex({});
+  EXPECT_GT(inkCentre(cell(TNewsSection::Headline)), 0.6);
+  fChannel->UseRtl = false;
+  view->viewport()->update();
+  EXPECT_LT(inkCentre(cell(TNewsSection::Headline)), 0.4);
+}
+
+TEST_F(NewsPanesTest, RowsTakeTheListFontAndAFontForTheirCharset) {
+  fSettings.SetNewsListFont("DejaVu Serif");
+  fSettings.SetNewsListFontSize(13);
+  fSettings.SetChannelsFontSize(15);
+  fList.ApplySettings(fSettings);
+  fTree.ApplySettings(fSettings);
+  fChannel->Charset = 2; // a symbol font
+  fTree.Rebuild();
+  fTree.Select(fChannel);
+  const QAbstractItemModel& model = *fList.View()->model();
+  const QFont font = model.index(0, 0).data(Qt::FontRole).value<QFont>();
+  EXPECT_EQ(font.pointSize(), 13);
+  EXPECT_TRUE(font.bold()) << "unread rows stay bold";
+  EXPECT_EQ(TreeIndexOf(fOther).data(Qt::FontRole).value<QFont>().pointSize(), 15);
+  const QStringList symbolFamilies = QFontDatabase::families(QFontDatabase::Symbol);
+  if (!symbolFamilies.isEmpty() &&
+      !QFontDatabase::writingSystems("DejaVu Serif").contains(QFontDatabase::Symbol)) {
+    EXPECT_EQ(font.families().value(0), symbolFamilies.front());
+  }
+  fChannel->Charset = 1; // the default: the list's own font
+  EXPECT_EQ(model.index(0, 0).data(Qt::FontRole).value<QFont>().family(), "DejaVu Serif");
 }
 
 TEST_F(NewsPanesTest, LabelledRowsTakeTheirGroupsColour) {
@@ -358,6 +464,124 @@ TEST_F(NewsPanesTest, DraggingMovesNodesWithinTheirRootAndCopiesNews) {
   EXPECT_EQ(favourites->News().At(0)->Title, "Apple news");
   EXPECT_NE(favourites->News().At(0)->Guid, fApple->Guid);
   EXPECT_EQ(favourites->News().At(0)->Received, fApple->Received);
+}
+
+TEST_F(NewsPanesTest, DropsOnTheRecycleBinAreHandedOverToBeDeleted) {
+  fTree.Rebuild();
+  TRecycler& recycler = fRoots->Recycler();
+  std::vector<TNodeItem*> recycledNodes;
+  std::vector<TNewsItemPtr> recycledNews;
+  fTree.RecycleNodes = [&](const std::vector<TNodeItem*>& nodes) {
+    recycledNodes = nodes;
+  };
+  fTree.RecycleNews = [&](const std::vector<TNewsItemPtr>& items) {
+    recycledNews = items;
+  };
+
+  EXPECT_TRUE(TChannelTreePane::CanDropNodes({fOther, fFolder}, recycler)) << "any root";
+  EXPECT_FALSE(TChannelTreePane::CanDropNodes({&fRoots->Channels()}, recycler)) << "a root";
+  EXPECT_FALSE(TChannelTreePane::CanDropNodes({&recycler}, recycler));
+  fTree.DropNodes({fOther}, recycler);
+  EXPECT_EQ(recycledNodes, std::vector<TNodeItem*>{fOther});
+  EXPECT_EQ(fOther->Parent(), &fRoots->Channels()) << "not moved";
+
+  fPlum->SetFlag(news_flag::kDeleted, true);
+  EXPECT_FALSE(TChannelTreePane::CanDropNews({fApple, fPlum}, recycler))
+      << "deleted items are the recycle bin's own rows";
+  ASSERT_TRUE(fTree.DropNews({fApple}, recycler));
+  EXPECT_EQ(recycledNews, std::vector<TNewsItemPtr>{fApple});
+  EXPECT_EQ(recycler.News().Count(), 0u) << "no copy lands in the recycle bin";
+
+  // A real drop of news rows on the recycle bin's row.
+  recycledNews.clear();
+  fTree.DraggedNews = [&] {
+    return std::vector<TNewsItemPtr>{fPear};
+  };
+  fTree.resize(300, 400);
+  fTree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fTree));
+  const QPoint at = fTree.View()->visualRect(TreeIndexOf(&recycler)).center();
+  QMimeData mime;
+  mime.setData(QString::fromLatin1(kNewsMimeType), QByteArray("x"));
+  // Move and drop go to the widget that took the enter.
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(fTree.View()->viewport(), &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(fTree.View()->viewport(), &move);
+  ASSERT_EQ(fTree.Model()->RowOf(fTree.View()->indexAt(at))->Node, &recycler);
+  EXPECT_TRUE(move.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(fTree.View()->viewport(), &drop);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !recycledNews.empty(); }, 2000));
+  EXPECT_EQ(recycledNews, std::vector<TNewsItemPtr>{fPear});
+}
+
+TEST_F(NewsPanesTest, GoingToAnItemAsksForWhatHidesItThenFocusesIt) {
+  fFolder->Guid = TGuid::NewGuid(); // the root selector keeps its choice by GUID
+  auto* lone = AddChannel(fRoots->Channels(), "Lone");
+  const TNewsItemPtr far = AddNews(*lone, "Far away", 1, 46000, true);
+  fTree.Rebuild();
+  std::vector<std::string> asked;
+  bool answer = true;
+  const auto ask = [&](const QString& question) {
+    asked.push_back(question.section('.', 0, 0).toStdString());
+    return answer;
+  };
+  struct Case {
+    const char* Name;
+    bool Answer;
+    bool Ask;
+    std::vector<std::string> Questions;
+    bool Reached;
+  };
+  const std::string filter = "The news item could not be displayed because of the current "
+                             "Quick Filter options";
+  const std::string root = "The channel could not be displayed in current root folder";
+  const Case cases[] = {
+      {"No to the filter stops", false, true, {filter}, false},
+      {"without questions nothing changes", true, false, {}, false},
+      {"Yes clears the filter and the root", true, true, {filter, root}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fTree.SetTab(TTreeTab::ChannelTree);
+    fTree.SetRoot(fFolder);
+    fTree.Select(fChannel);
+    fList.SetQuickFilter({}, 2, 0); // read news only: the far item is unread
+    asked.clear();
+    answer = c.Answer;
+    EXPECT_EQ(GoToNews(fTree, fList, lone, far,
+                       c.Ask ? std::function<bool(const QString&)>(ask) : nullptr),
+              c.Reached);
+    EXPECT_EQ(asked, c.Questions);
+    EXPECT_EQ(fTree.SelectedNode(), c.Reached ? lone : fChannel);
+    EXPECT_EQ(fTree.RootChosen(), !c.Reached);
+    EXPECT_EQ(fList.Filter().Status, c.Reached ? 0 : 2);
+    EXPECT_EQ(fList.SelectedItem(), c.Reached ? far : nullptr);
+  }
+
+  // A deleted item: Yes shows deleted news and focuses it.
+  fPlum->SetFlag(news_flag::kDeleted, true);
+  fTree.Select(fOther);
+  asked.clear();
+  answer = true;
+  EXPECT_TRUE(GoToNews(fTree, fList, nullptr, fPlum, ask));
+  EXPECT_EQ(asked, std::vector<std::string>{"The news item could not be displayed because it "
+                                            "has been deleted"});
+  EXPECT_TRUE(fList.ShowDeleted());
+  EXPECT_EQ(fTree.SelectedNode(), fChannel);
+  EXPECT_EQ(fList.SelectedItem(), fPlum);
+  EXPECT_EQ(fList.View()->selectionModel()->selectedRows().size(), 1);
+
+  // An item the list shows already is focused where it is, without changing the tree.
+  fTree.Select(fFolder); // a folder that syndicates its channels' news
+  fFolder->Syndicate = true;
+  fList.Show(fFolder);
+  asked.clear();
+  EXPECT_TRUE(GoToNews(fTree, fList, nullptr, fApple, ask));
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(fList.ShownNode(), fFolder);
+  EXPECT_EQ(fList.SelectedItem(), fApple);
 }
 
 } // namespace
