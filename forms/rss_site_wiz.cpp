@@ -43,16 +43,16 @@ bool HasSchemeAndHost(const std::string& text) {
 
 const std::vector<TWeblogProvider>& WeblogProviders() {
   static const std::vector<TWeblogProvider> providers = {
-      {"Blogger", "blogspot.com"},
-      {"LiveJournal", "www.livejournal.com"},
-      {"DeadJournal", "www.deadjournal.com"},
-      {"TypePad", "typepad.com"},
-      {"AOL", "journals.aol.com"},
-      {"Blogware", "blogware.com"},
-      {"blogNation", "blognation.com"},
-      {"ASP.NET weblogs", "weblogs.asp.net"},
-      {"mBlog", "mblog.com"},
-      {"MSN Spaces", "spaces.msn.com"},
+      {"Blogger", "blogspot.com", "Providers/blogger.png"},
+      {"LiveJournal", "www.livejournal.com", "Providers/livejournal.png"},
+      {"DeadJournal", "www.deadjournal.com", "Providers/deadjournal.png"},
+      {"TypePad", "typepad.com", "Providers/typepad.png"},
+      {"AOL", "journals.aol.com", "Providers/aol.png"},
+      {"Blogware", "blogware.com", "Providers/blogware.png"},
+      {"blogNation", "blognation.com", "Providers/blognation.png"},
+      {"ASP.NET weblogs", "weblogs.asp.net", "Providers/aspnet-weblogs.png"},
+      {"mBlog", "mblog.com", "Providers/mblog.png"},
+      {"MSN Spaces", "spaces.msn.com", "Providers/msn-spaces.png"},
   };
   return providers;
 }

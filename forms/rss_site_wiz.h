@@ -37,6 +37,7 @@ enum class TFeedWizardOption { Address, Weblog, Directory, Search };
 struct TWeblogProvider {
   const char* Name;
   const char* Host;
+  const char* Icon; // the service's icon, relative to the program's data folder
 };
 
 // WeblogProviders are the ten services, in the list's order.
