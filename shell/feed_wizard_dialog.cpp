@@ -13,9 +13,8 @@
 #include "session/application_session.h"
 #include "session/feed_subscriptions.h"
 #include "settings/system_environment.h"
+#include "shell/directory_list_dialog.h"
 #include "shell/window_notifier.h"
-#include "storage/database.h"
-#include "storage/database_format.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -134,6 +133,10 @@ TFeedWizardDialog::TFeedWizardDialog(TApplicationSession& session, TFolder* targ
   };
   ChooseFile = [this](const QString& filter) {
     return QFileDialog::getOpenFileName(this, tr("Open"), QString(), filter);
+  };
+  OpenManage = [this] {
+    TDirectoryListDialog manage(fSession, this);
+    manage.exec();
   };
   LoadDirectoryList();
   fWizard->ShowError = [this](const std::string& caption, const std::string& text) {
@@ -257,7 +260,7 @@ TFeedWizardDialog::~TFeedWizardDialog() {
   fNotifier->SetHandler(nullptr);
   SaveDirectoryList();
   if (TFolder* list = fWizard->DirectoryList()) {
-    fSession.Database().ForgetRoot(*list);
+    ForgetDirectoryList(fSession, *list);
   }
   fWizard.reset();
 }
@@ -1027,14 +1030,12 @@ void TFeedWizardDialog::FillFolders() {
 // --- Actions -------------------------------------------------------------------------------
 
 void TFeedWizardDialog::LoadDirectoryList() {
-  auto list = std::make_unique<TFolder>();
-  TDatabase& database = fSession.Database();
   if (TFolder* previous = fWizard->DirectoryList()) {
-    database.ForgetRoot(*previous);
+    ForgetDirectoryList(fSession, *previous);
   }
+  std::unique_ptr<TFolder> list;
   try {
-    fSession.WaitForSaves();
-    database.LoadDatabase(*list, database.PathOf(kDirectoryFile), true);
+    list = LoadDirectoryFile(fSession);
   } catch (const std::exception& error) {
     ShowError(tr("Error"), QString::fromUtf8(error.what()));
   }
@@ -1043,14 +1044,11 @@ void TFeedWizardDialog::LoadDirectoryList() {
 
 void TFeedWizardDialog::SaveDirectoryList() {
   TFolder* list = fWizard->DirectoryList();
-  TDatabase& database = fSession.Database();
-  if (list == nullptr || !fWizard->DirectoryListChanged() || database.ReadOnly() ||
-      database.IsDamaged(*list)) {
+  if (list == nullptr || !fWizard->DirectoryListChanged()) {
     return;
   }
   try {
-    fSession.WaitForSaves();
-    database.SaveDatabase(*list, database.PathOf(kDirectoryFile), false, true);
+    SaveDirectoryFile(fSession, *list);
     fWizard->DirectoryListSaved();
   } catch (const std::exception& error) {
     ShowError(tr("Error"), QString::fromUtf8(error.what()));

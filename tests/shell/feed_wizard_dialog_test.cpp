@@ -4,6 +4,7 @@
 // one; and closing the window while feeds are verified. Each page is saved as a picture
 // (feed_wizard_*.png in the working folder) for review.
 #include "shell/channel_tree_pane.h"
+#include "shell/directory_list_dialog.h"
 #include "shell/feed_wizard_dialog.h"
 #include "tests/shell/offscreen_application.h"
 
@@ -395,6 +396,58 @@ TEST_F(FeedWizardDialogTest, DirectoryListKeepsTheDownloadedCopy) {
   }
   Picture(*dialog, "weblog_providers");
   dialog->close();
+}
+
+// Manage... edits the user's directories; the directory page shows the list written back.
+TEST_F(FeedWizardDialogTest, ManageAddsADirectory) {
+  TFeedWizardDialog* dialog = RunFeedWizard(fWindow.get(), *fSession, fNews, {}, false, {});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  dialog->Wizard().SetOption(TFeedWizardOption::Directory);
+  PressUntil(*dialog, dialog->NextButton(), TfrmRSSSiteWiz::kDirectory);
+  auto* list = dialog->findChild<QListWidget*>("Directories");
+  EXPECT_EQ(list->count(), 0);
+  EXPECT_FALSE(dialog->NextButton()->isEnabled());
+  std::vector<std::string> refusals;
+  dialog->OpenManage = [&] {
+    TDirectoryListDialog manage(*fSession, dialog);
+    manage.ShowError = [&](const QString&, const QString& text) {
+      refusals.push_back(text.toStdString());
+    };
+    std::vector<TDirectoryEntry> typed = {
+        {"Bad", "not an address"}, {"Blogroll", fServer.Url("/roll.opml"), true, "jo", "pw"}};
+    manage.EditEntry = [&](const QString&, TDirectoryEntry& entry) {
+      if (typed.empty()) {
+        return false;
+      }
+      entry = typed.front();
+      typed.erase(typed.begin());
+      return true;
+    };
+    manage.Add();
+    EXPECT_EQ(manage.List()->count(), 1);
+    manage.accept();
+  };
+  auto* manage = dialog->findChild<QPushButton*>("Manage");
+  ASSERT_TRUE(manage->isEnabled());
+  QTest::mouseClick(manage, Qt::LeftButton);
+  EXPECT_EQ(refusals, std::vector<std::string>{TDirectoryListEditor::kBadAddress});
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), "Blogroll");
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_TRUE(dialog->NextButton()->isEnabled());
+  EXPECT_EQ(dialog->findChild<QLineEdit*>("DirectoryAddress")->text().toStdString(),
+            fServer.Url("/roll.opml"));
+  Picture(*dialog, "directory_list");
+  dialog->close();
+
+  TFolder stored;
+  TDatabase& database = fSession->Database();
+  database.LoadDatabase(stored, database.PathOf(kDirectoryFile), true);
+  database.ForgetRoot(stored);
+  ASSERT_EQ(stored.Children().Count(), 1u);
+  const auto& entry = dynamic_cast<const TFeedList&>(*stored.Children().At(0));
+  EXPECT_EQ(entry.Url, fServer.Url("/roll.opml"));
+  EXPECT_EQ(entry.Password, "pw");
 }
 
 } // namespace
