@@ -922,7 +922,10 @@ void TFeedWizardDialog::RefreshSelect() {
       root->setExpanded(true);
       fSelectTree->setCurrentItem(root);
     }
+    // The titles take what they need, at least half the width; the descriptions the rest.
     fSelectTree->resizeColumnToContents(0);
+    fSelectTree->setColumnWidth(
+        0, std::max(fSelectTree->columnWidth(0), fSelectTree->viewport()->width() / 2));
   }
   QTreeWidgetItemIterator it(fSelectTree);
   for (; *it != nullptr; ++it) {

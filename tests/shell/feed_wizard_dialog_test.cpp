@@ -309,9 +309,13 @@ TEST_F(FeedWizardDialogTest, DirectorySubscriptionEndToEnd) {
   search->clear();
   QTest::keyClicks(search, "feed");
   ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItem(0)->childCount() == 2; }, 3000));
+  QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(search, Qt::Key_Backspace);
+  QTest::qWait(1500);
   for (int i = 0; i < 2; ++i) {
     tree->topLevelItem(0)->child(i)->setCheckState(0, Qt::Checked);
   }
+  EXPECT_EQ(fServer.RequestsFor("/dir.opml").size(), 1u);
 
   PressUntil(*dialog, dialog->NextButton(), TfrmRSSSiteWiz::kVerify);
   auto* rows = dialog->findChild<QTreeWidget*>("Channels");
