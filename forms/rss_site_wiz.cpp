@@ -2,10 +2,15 @@
 // of its feeds and its Finish.
 #include "forms/rss_site_wiz.h"
 
+#include "feeds/http_site.h"
+#include "feeds/ocs.h"
+#include "forms/quick_filter.h"
 #include "foundation/base/exception.h"
 #include "foundation/base/format.h"
+#include "foundation/text/html_text.h"
 #include "foundation/text/text_util.h"
 #include "model/clock.h"
+#include "model/feed_list.h"
 #include "model/folder.h"
 #include "model/news_container.h"
 #include "model/node_factory.h"
@@ -38,16 +43,16 @@ bool HasSchemeAndHost(const std::string& text) {
 
 const std::vector<TWeblogProvider>& WeblogProviders() {
   static const std::vector<TWeblogProvider> providers = {
-      {"Blogger", "blogspot.com"},
-      {"LiveJournal", "www.livejournal.com"},
-      {"DeadJournal", "www.deadjournal.com"},
-      {"TypePad", "typepad.com"},
-      {"AOL", "journals.aol.com"},
-      {"Blogware", "blogware.com"},
-      {"blogNation", "blognation.com"},
-      {"ASP.NET weblogs", "weblogs.asp.net"},
-      {"mBlog", "mblog.com"},
-      {"MSN Spaces", "spaces.msn.com"},
+      {"Blogger", "blogspot.com", "Providers/blogger.png"},
+      {"LiveJournal", "www.livejournal.com", "Providers/livejournal.png"},
+      {"DeadJournal", "www.deadjournal.com", "Providers/deadjournal.png"},
+      {"TypePad", "typepad.com", "Providers/typepad.png"},
+      {"AOL", "journals.aol.com", "Providers/aol.png"},
+      {"Blogware", "blogware.com", "Providers/blogware.png"},
+      {"blogNation", "blognation.com", "Providers/blognation.png"},
+      {"ASP.NET weblogs", "weblogs.asp.net", "Providers/aspnet-weblogs.png"},
+      {"mBlog", "mblog.com", "Providers/mblog.png"},
+      {"MSN Spaces", "spaces.msn.com", "Providers/msn-spaces.png"},
   };
   return providers;
 }
@@ -91,7 +96,9 @@ TfrmRSSSiteWiz::TfrmRSSSiteWiz(TFolder& root, TFolder* target, INotifier* owner,
                                INotifier* wizardNotifier, TSettingsStore store,
                                bool checkAfterCreate)
     : TfrmSiteWizard(root, target, owner, std::move(store)), fWizardNotifier(wizardNotifier),
-      fCheckAfterCreate(checkAfterCreate), fChannel(NewChannel()) {
+      fCheckAfterCreate(checkAfterCreate), fChannel(NewChannel()),
+      fDirectoryList(std::make_unique<TFolder>()), fFetcher(std::make_unique<THTTPSite>()),
+      fDirectory(std::make_unique<TOCS>()) {
   AddPage("New Channel");
   AddPage("Search Result Channel");
   AddPage("User Weblog");
@@ -114,6 +121,7 @@ TfrmRSSSiteWiz::~TfrmRSSSiteWiz() {
     }
   };
   stop(fChannel.get());
+  stop(fFetcher.get());
   for (TVerifyRow& row : fRows) {
     stop(row.Site.get());
   }
@@ -132,7 +140,7 @@ std::unique_ptr<TSite> TfrmRSSSiteWiz::NewChannel() const {
   return channel;
 }
 
-void TfrmRSSSiteWiz::Setup(const std::vector<std::string>& addresses, bool /*directory*/,
+void TfrmRSSSiteWiz::Setup(const std::vector<std::string>& addresses, bool directory,
                            const std::vector<std::string>& names) {
   if (addresses.size() > 1) {
     fMultipleAddresses = true;
@@ -141,8 +149,28 @@ void TfrmRSSSiteWiz::Setup(const std::vector<std::string>& addresses, bool /*dir
     GoToPage(kVerify);
     return;
   }
+  if (addresses.size() == 1 && directory) {
+    SetOption(TFeedWizardOption::Directory);
+    const std::string wanted = Upper(Trim(addresses.front()));
+    const std::vector<TFeedList*> entries = DirectoryEntries();
+    int found = -1;
+    for (size_t i = 0; i < entries.size() && found < 0; ++i) {
+      if (Upper(Trim(entries[i]->Url)) == wanted) {
+        found = static_cast<int>(i);
+      }
+    }
+    if (found >= 0) {
+      SelectDirectory(found);
+    } else {
+      SelectDirectory(-1);
+      DirectoryAddress = Trimmed(addresses.front());
+      fDirectoryListVisible = false;
+    }
+    fKeepDirectorySelection = true;
+    GoToPage(kDirectory);
+    return;
+  }
   if (addresses.size() == 1) {
-    // A directory address opens the location page as well until the directory pages exist.
     SetOption(TFeedWizardOption::Address);
     Address = addresses.front();
     if (!names.empty()) {
@@ -192,6 +220,12 @@ void TfrmRSSSiteWiz::PageShow(int page) {
     break;
   case kName:
     ShowName();
+    break;
+  case kDirectory:
+    ShowDirectory();
+    break;
+  case kSelect:
+    ShowSelect();
     break;
   case kVerify:
     ShowVerify();
@@ -431,6 +465,9 @@ void TfrmRSSSiteWiz::ShowVerify() {
   if (Direction() == TWizardDirection::Back) {
     return;
   }
+  if (!fMultipleAddresses) {
+    RebuildRowsFromDirectory();
+  }
   VerifyChannels = true;
   HideStatus();
   SetHold(true);
@@ -517,7 +554,9 @@ void TfrmRSSSiteWiz::StartUpdateOf(TSite& site) {
     // The update could not start (the program is closing): it reports no end.
     fRunning.erase(&site);
     site.SetStatusText("Stopped");
-    if (&site == fChannel.get()) {
+    if (&site == fFetcher.get()) {
+      DirectoryFetched();
+    } else if (&site == fChannel.get()) {
       fChannelStopped = true;
       ChannelVerified();
     } else {
@@ -578,6 +617,12 @@ void TfrmRSSSiteWiz::Stop() {
     }
     return;
   }
+  if (ActivePage() == kDirectory) {
+    if (fRunning.count(fFetcher.get()) > 0) {
+      fFetcher->StopUpdate(false); // its end message follows
+    }
+    return;
+  }
   if (ActivePage() != kVerify) {
     return;
   }
@@ -615,6 +660,22 @@ int TfrmRSSSiteWiz::RowOf(TMessageParam node) const {
 }
 
 void TfrmRSSSiteWiz::HandleMessage(TMessageId id, TMessageParam wParam, TMessageParam /*lParam*/) {
+  if (wParam != 0 && ToParam(static_cast<TNodeItem*>(fFetcher.get())) == wParam) {
+    TSite& fetcher = *fFetcher;
+    if (id == msg::kNodeStateChanged || id == msg::kNodeRepaint) {
+      if (!fClosing && fRunning.count(&fetcher) > 0) {
+        fProgress = std::max(fetcher.Progress(), 0);
+        fStatusText = HideCredentials(fetcher.StatusText(), fetcher.Password);
+        Changed();
+      }
+    } else if (id == msg::kUpdateFinished && fRunning.erase(&fetcher) > 0) {
+      DirectoryFetched();
+      if (fClosing && CanFree() && OnFreeable) {
+        OnFreeable();
+      }
+    }
+    return;
+  }
   const bool own = wParam != 0 && ToParam(fChannel.get()) == wParam;
   const int row = own ? -1 : RowOf(wParam);
   if (!own && row < 0) {
@@ -707,12 +768,322 @@ bool TfrmRSSSiteWiz::Close() {
   if (fRunning.count(fChannel.get()) > 0) {
     fChannel->StopUpdate(false);
   }
+  if (fRunning.count(fFetcher.get()) > 0) {
+    fFetcher->StopUpdate(false);
+  }
   for (TVerifyRow& row : fRows) {
     if (row.Site && fRunning.count(row.Site.get()) > 0) {
       row.Site->StopUpdate(false);
     }
   }
   return CanFree();
+}
+
+// --- Directory page ------------------------------------------------------------------------
+
+void TfrmRSSSiteWiz::SetDirectoryList(std::unique_ptr<TFolder> list) {
+  const int previous = fDirectoryIndex;
+  fDirectoryList = list ? std::move(list) : std::make_unique<TFolder>();
+  fDirectoryListChanged = false;
+  const int count = static_cast<int>(DirectoryEntries().size());
+  if (previous >= 0 && previous < count) {
+    SelectDirectory(previous);
+  } else {
+    SelectDirectory(count > 0 && fDirectoryListVisible ? 0 : -1);
+  }
+}
+
+std::vector<TFeedList*> TfrmRSSSiteWiz::DirectoryEntries() const {
+  std::vector<TFeedList*> entries;
+  for (const auto& node : fDirectoryList->Children()) {
+    if (auto* entry = dynamic_cast<TFeedList*>(node.get())) {
+      entries.push_back(entry);
+    }
+  }
+  return entries;
+}
+
+TFeedList* TfrmRSSSiteWiz::SelectedDirectory() const {
+  const std::vector<TFeedList*> entries = DirectoryEntries();
+  return fDirectoryIndex >= 0 && fDirectoryIndex < static_cast<int>(entries.size())
+             ? entries[static_cast<size_t>(fDirectoryIndex)]
+             : nullptr;
+}
+
+void TfrmRSSSiteWiz::SelectDirectory(int index) {
+  const std::vector<TFeedList*> entries = DirectoryEntries();
+  fDirectoryIndex = index >= 0 && index < static_cast<int>(entries.size()) ? index : -1;
+  if (fDirectoryIndex >= 0) {
+    DirectoryAddress = entries[static_cast<size_t>(fDirectoryIndex)]->Url;
+  }
+  UseCached = UseCached && UseCachedEnabled();
+  if (ActivePage() == kDirectory && fRunning.count(fFetcher.get()) == 0) {
+    SetNextAllowed(!Trim(DirectoryAddress).empty());
+  }
+  Changed();
+}
+
+void TfrmRSSSiteWiz::SetDirectoryAddress(std::string address) {
+  DirectoryAddress = std::move(address);
+  const std::string wanted = Upper(Trim(DirectoryAddress));
+  const std::vector<TFeedList*> entries = DirectoryEntries();
+  fDirectoryIndex = -1;
+  for (size_t i = 0; i < entries.size() && fDirectoryIndex < 0; ++i) {
+    if (Upper(Trim(entries[i]->Url)) == wanted) {
+      fDirectoryIndex = static_cast<int>(i);
+    }
+  }
+  SelectDirectory(fDirectoryIndex);
+}
+
+bool TfrmRSSSiteWiz::UseCachedEnabled() const {
+  const TFeedList* entry = SelectedDirectory();
+  return entry != nullptr && !entry->Cache.empty();
+}
+
+void TfrmRSSSiteWiz::ShowDirectory() {
+  if (!Hold()) {
+    if (Direction() == TWizardDirection::Forward && !fKeepDirectorySelection) {
+      SelectDirectory(fDirectoryListVisible && !DirectoryEntries().empty() ? 0 : -1);
+    }
+    fKeepDirectorySelection = false;
+    HideStatus();
+    SetHold(true);
+    SetNextAllowed(!Trim(DirectoryAddress).empty());
+    return;
+  }
+  // Next: take the cached document or download the directory.
+  fStatusVisible = true;
+  fStatusText.clear();
+  fProgress = 0;
+  fProgressMax = 100;
+  fStopVisible = true;
+  fStopEnabled = false;
+  SetButtonsAllowed(false);
+  TFeedList* entry = SelectedDirectory();
+  if (UseCached && UseCachedEnabled()) {
+    fProgress = 100;
+    fFetcher->Page = entry->Cache;
+    SetHold(false);
+    ParseDirectory();
+    SetButtonsAllowed(true);
+    if (!Hold()) {
+      Next();
+      return;
+    }
+    Changed();
+    return;
+  }
+  fStopEnabled = true;
+  THTTPSite& fetcher = *fFetcher;
+  fetcher.Url = Trimmed(DirectoryAddress);
+  fetcher.InsertBaseTag = false;
+  fetcher.FetchIcon = false;
+  fetcher.Logon = entry != nullptr && entry->Logon;
+  fetcher.User = entry != nullptr ? entry->User : std::string();
+  fetcher.Password = entry != nullptr ? entry->Password : std::string();
+  fetcher.Page = entry != nullptr ? entry->Cache : std::string();
+  fetcher.LastModified = entry != nullptr ? entry->LastModified : std::string();
+  fetcher.ETag = entry != nullptr ? entry->ETag : std::string();
+  StartUpdateOf(fetcher);
+  Changed();
+}
+
+void TfrmRSSSiteWiz::DirectoryFetched() {
+  THTTPSite& fetcher = *fFetcher;
+  const bool failed = fetcher.UpdateState() == TUpdateState::Error;
+  fetcher.UpdateDone();
+  fStopEnabled = false;
+  SetButtonsAllowed(true);
+  fStatusText = HideCredentials(fetcher.StatusText(), fetcher.Password);
+  if (fClosing || ActivePage() != kDirectory) {
+    return;
+  }
+  // A failed or stopped download leaves the user on the page with its status.
+  if (failed || (!fetcher.NotModified && fetcher.StatusText() != "OK")) {
+    Changed();
+    return;
+  }
+  if (!fetcher.NotModified) {
+    if (TFeedList* entry = SelectedDirectory()) {
+      entry->Cache = fetcher.Page;
+      entry->LastModified = fetcher.LastModified;
+      entry->ETag = fetcher.ETag;
+      entry->SetModified(true);
+    }
+  }
+  SetHold(false);
+  ParseDirectory();
+  if (!Hold()) {
+    Next();
+    return;
+  }
+  Changed();
+}
+
+void TfrmRSSSiteWiz::ParseDirectory() {
+  fStopEnabled = false;
+  fStatusText = "Parsing. Please wait.";
+  Changed();
+  try {
+    fDirectory->LoadDirectory(fFetcher->Page);
+  } catch (const std::exception& error) {
+    fDirectory->Clear();
+    SetHold(true);
+    fStatusText = error.what();
+  }
+  fDirectoryListChanged = true;
+}
+
+// --- Select page ---------------------------------------------------------------------------
+
+void TfrmRSSSiteWiz::ShowSelect() {
+  if (Hold()) {
+    bool any = false;
+    for (const auto& channel : fDirectory->Channels) {
+      for (const auto& format : channel->Formats) {
+        any = any || format->Selected;
+      }
+    }
+    if (!any) {
+      Error(kNoneSelected);
+      return;
+    }
+    SetHold(false);
+    Next();
+    return;
+  }
+  if (Direction() == TWizardDirection::Forward) {
+    SearchText.clear();
+    for (const auto& channel : fDirectory->Channels) {
+      channel->Shown = true;
+    }
+  }
+  SetHold(true);
+  SetNextAllowed(true);
+}
+
+std::vector<TSelectRow> TfrmRSSSiteWiz::SelectRows() const {
+  std::vector<TSelectRow> rows;
+  TSelectRow root;
+  root.Text = fDirectory->Title;
+  rows.push_back(root);
+  for (const auto& channel : fDirectory->Channels) {
+    if (!channel->Shown) {
+      continue;
+    }
+    TSelectRow row;
+    row.Depth = 1;
+    row.Channel = channel.get();
+    row.Text = channel->Title;
+    row.Description = channel->Description;
+    if (channel->Formats.size() == 1) {
+      row.Format = channel->Formats.front().get();
+    }
+    rows.push_back(row);
+    if (channel->Formats.size() > 1) {
+      for (size_t i = 0; i < channel->Formats.size(); ++i) {
+        TSelectRow child;
+        child.Depth = 2;
+        child.Channel = channel.get();
+        child.Format = channel->Formats[i].get();
+        child.Text = "Format" + std::to_string(i + 1);
+        rows.push_back(child);
+      }
+    }
+  }
+  return rows;
+}
+
+std::string TfrmRSSSiteWiz::Details(const TSelectRow& row) const {
+  std::string text;
+  auto line = [&](const char* label, const std::string& value) {
+    if (!value.empty()) {
+      text += label + value + "\n";
+    }
+  };
+  auto description = [&](const std::string& value) {
+    if (!value.empty()) {
+      text += "Description:\n" + value + "\n";
+    }
+  };
+  if (row.Format != nullptr) {
+    const TOCSChannelFormat& format = *row.Format;
+    text += "Format: " + format.Format + "\n";
+    text += "Link: " + format.About + "\n";
+    line("Language: ", format.Language);
+    line("Update period: ", format.UpdatePeriod);
+    line("Update frequency: ", format.UpdateFrequency);
+    line("Update base: ", format.UpdateBase);
+  } else if (row.Channel != nullptr) {
+    const TOCSChannel& channel = *row.Channel;
+    text += "Channel: " + channel.Title + "\n";
+    text += "Link: " + channel.About + "\n";
+    line("Creator: ", channel.Creator);
+    line("Subject: ", channel.Subject);
+    description(channel.Description);
+  } else {
+    text += "OCS Directory: " + fDirectory->Title + "\n";
+    text += "Link: " + fDirectory->About + "\n";
+    line("Creator: ", fDirectory->Creator);
+    description(fDirectory->Description);
+  }
+  if (!text.empty() && text.back() == '\n') {
+    text.pop_back();
+  }
+  return text;
+}
+
+void TfrmRSSSiteWiz::SetSelected(TOCSChannelFormat& format, bool selected) {
+  format.Selected = selected;
+  Changed();
+}
+
+void TfrmRSSSiteWiz::SelectAll(bool selected) {
+  for (const auto& channel : fDirectory->Channels) {
+    if (channel->Shown) {
+      for (const auto& format : channel->Formats) {
+        format->Selected = selected;
+      }
+    }
+  }
+  Changed();
+}
+
+void TfrmRSSSiteWiz::Search() {
+  std::vector<std::string> words;
+  std::string rest = SearchText;
+  while (!rest.empty()) {
+    const std::string word = Trimmed(NextToken(rest, " \t;,"));
+    if (!word.empty()) {
+      words.push_back(UpperText(word));
+    }
+  }
+  for (const auto& channel : fDirectory->Channels) {
+    const std::string title = UpperText(HtmlToText(channel->Title));
+    channel->Shown = std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+      return title.find(word) != std::string::npos;
+    });
+  }
+  Changed();
+}
+
+// --- Verify page from the directory ---------------------------------------------------------
+
+void TfrmRSSSiteWiz::RebuildRowsFromDirectory() {
+  fRows.clear();
+  for (const auto& channel : fDirectory->Channels) {
+    for (const auto& format : channel->Formats) {
+      if (!format->Selected) {
+        continue;
+      }
+      TVerifyRow row;
+      row.Site = NewChannel();
+      row.Site->Name = row.Site->Title = channel->Title;
+      row.Site->Url = row.Site->Link = Trimmed(format->About);
+      fRows.push_back(std::move(row));
+    }
+  }
 }
 
 // --- Helpers -------------------------------------------------------------------------------

@@ -23,6 +23,11 @@
 
 namespace qs {
 
+class TFeedList;
+class THTTPSite;
+class TOCS;
+class TOCSChannel;
+class TOCSChannelFormat;
 class TSite;
 
 // The four ways in of the start page.
@@ -32,6 +37,7 @@ enum class TFeedWizardOption { Address, Weblog, Directory, Search };
 struct TWeblogProvider {
   const char* Name;
   const char* Host;
+  const char* Icon; // the service's icon, relative to the program's data folder
 };
 
 // WeblogProviders are the ten services, in the list's order.
@@ -42,6 +48,18 @@ std::string WeblogFeedUrl(int provider, std::string_view user, std::string_view 
 
 // The marks of a verification row.
 enum TVerifyMark : unsigned { kMarkNone = 0, kMarkVerified = 1, kMarkFailed = 2, kMarkStopped = 4 };
+
+// TSelectRow is one row of the select page's tree, in display order: the directory (depth
+// 0, no check box), its shown channels (depth 1) and, under a channel with several feeds,
+// one row per feed (depth 2, "Format1", "Format2", ...). A channel with one feed is a
+// single row bound to that feed.
+struct TSelectRow {
+  int Depth = 0;
+  TOCSChannel* Channel = nullptr;      // null for the directory's row
+  TOCSChannelFormat* Format = nullptr; // the feed the check box is bound to (null: none)
+  std::string Text;
+  std::string Description;
+};
 
 // TVerifyRow is one row of the verification list and its candidate channel.
 struct TVerifyRow {
@@ -92,9 +110,49 @@ public:
   // --- Start page ------------------------------------------------------------------------
   TFeedWizardOption Option() const { return fOption; }
   void SetOption(TFeedWizardOption option);
-  // DirectoryOffered: the directory choice shows; the directory and select pages are not
-  // built yet, so it never does.
-  bool DirectoryOffered() const { return false; }
+  // SimpleMode hides the directory choice and disables Manage...
+  bool SimpleMode = false;
+  // DirectoryOffered: the directory choice shows.
+  bool DirectoryOffered() const { return !SimpleMode; }
+
+  // --- Directory page --------------------------------------------------------------------
+  // SetDirectoryList gives the wizard the user's directories (TFeedList nodes, as read
+  // from the data folder's "ocs.qsw"); after the settings changed it is given again, and
+  // the selection stays when its index still exists, else the first entry is selected.
+  void SetDirectoryList(std::unique_ptr<TFolder> list);
+  TFolder* DirectoryList() const { return fDirectoryList.get(); }
+  std::vector<TFeedList*> DirectoryEntries() const;
+  // DirectoryListChanged: an entry's cached document changed since the list was given or
+  // last saved; the window saves the list when it closes and before Manage... opens.
+  bool DirectoryListChanged() const { return fDirectoryListChanged; }
+  void DirectoryListSaved() { fDirectoryListChanged = false; }
+  int DirectoryIndex() const { return fDirectoryIndex; }
+  // SelectDirectory selects an entry (-1: none) and shows its address.
+  void SelectDirectory(int index);
+  // DirectoryAddress is the address field; typing selects the entry with that address.
+  std::string DirectoryAddress;
+  void SetDirectoryAddress(std::string address);
+  // DirectoryListVisible: false when the wizard was started for an address that is none of
+  // the user's directories.
+  bool DirectoryListVisible() const { return fDirectoryListVisible; }
+  bool UseCachedEnabled() const;
+  bool UseCached = false;
+  bool ManageEnabled() const { return !SimpleMode; }
+  // The page fetcher that downloads the directory, and the directory it held.
+  THTTPSite& Fetcher() const { return *fFetcher; }
+  TOCS& Directory() const { return *fDirectory; }
+
+  // --- Select page -----------------------------------------------------------------------
+  std::vector<TSelectRow> SelectRows() const;
+  // Details is the text under the tree for a row.
+  std::string Details(const TSelectRow& row) const;
+  void SetSelected(TOCSChannelFormat& format, bool selected);
+  // SelectAll ticks (or unticks) every feed of every shown channel.
+  void SelectAll(bool selected);
+  // SearchText is the search criteria field; the window runs Search a second after the
+  // last change, or at once on Enter.
+  std::string SearchText;
+  void Search();
 
   // --- Search page -----------------------------------------------------------------------
   // SearchFolder is where the engine definitions are read from on the first forward entry.
@@ -181,6 +239,12 @@ private:
   void ShowName();
   void ShowVerify();
   void ShowSearch();
+  void ShowDirectory();
+  void ShowSelect();
+  void DirectoryFetched();
+  void ParseDirectory();
+  TFeedList* SelectedDirectory() const;
+  void RebuildRowsFromDirectory();
   void ShowWeblog();
   void LeaveLocation();
   void LeaveWeblog();
@@ -220,6 +284,13 @@ private:
   std::string fFixupNote;
   bool fClosing = false;
   bool fChannelStopped = false;
+  std::unique_ptr<TFolder> fDirectoryList;
+  bool fDirectoryListChanged = false;
+  int fDirectoryIndex = -1;
+  bool fDirectoryListVisible = true;
+  bool fKeepDirectorySelection = false;
+  std::unique_ptr<THTTPSite> fFetcher;
+  std::unique_ptr<TOCS> fDirectory;
   // The nodes whose update was started and has not yet reported its end (1136).
   std::set<const TNodeItem*> fRunning;
 };

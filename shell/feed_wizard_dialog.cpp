@@ -3,13 +3,17 @@
 #include "shell/feed_wizard_dialog.h"
 
 #include "feeds/news_feed_site.h"
+#include "feeds/ocs.h"
 #include "forms/rss_site_wiz.h"
 #include "foundation/base/program_paths.h"
+#include "foundation/text/html_text.h"
+#include "model/feed_list.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "session/application_session.h"
 #include "session/feed_subscriptions.h"
 #include "settings/system_environment.h"
+#include "shell/directory_list_dialog.h"
 #include "shell/window_notifier.h"
 
 #include <QButtonGroup>
@@ -18,19 +22,24 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSizeGrip>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -58,6 +67,40 @@ QLabel* Explanation(const QString& text) {
 }
 
 constexpr int kFolderRole = Qt::UserRole + 1;
+constexpr int kSelectRowRole = Qt::UserRole + 2;
+
+// The file filter of Browse... on the directory page.
+constexpr const char* kDirectoryFilter =
+    "OPML files (*.opml);;OCS files (*.ocs *.xml);;All files (*)";
+
+// OpensInBrowser: the address is one the system's web browser may be handed.
+bool OpensInBrowser(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && !url.host().isEmpty() &&
+         (scheme == "http" || scheme == "https" || scheme == "ftp");
+}
+
+// TEnterFilter runs the search at once when Enter is pressed in the search field.
+class TEnterFilter : public QObject {
+public:
+  TEnterFilter(QObject* parent, std::function<void()> onEnter)
+      : QObject(parent), fOnEnter(std::move(onEnter)) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        fOnEnter();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  std::function<void()> fOnEnter;
+};
 
 } // namespace
 
@@ -74,6 +117,7 @@ TFeedWizardDialog::TFeedWizardDialog(TApplicationSession& session, TFolder* targ
       Roots().Channels(), target, session.Window(), fNotifier.get(),
       TSettingsStore(ProgramStoreLocation().File), settings.CheckAfterCreate());
   fWizard->SearchFolder = ProgramDataFolder() / "Search";
+  fWizard->SimpleMode = settings.SimpleMode();
   fWizard->FixupCountOf = [](const TSite& site) {
     const auto* feed = dynamic_cast<const TNewsFeedSite*>(&site);
     return feed != nullptr ? feed->FixupCount : 0;
@@ -87,6 +131,14 @@ TFeedWizardDialog::TFeedWizardDialog(TApplicationSession& session, TFolder* targ
   Ask = [this](const QString& caption, const QString& text) {
     return QMessageBox::question(this, caption, text) == QMessageBox::Yes;
   };
+  ChooseFile = [this](const QString& filter) {
+    return QFileDialog::getOpenFileName(this, tr("Open"), QString(), filter);
+  };
+  OpenManage = [this] {
+    TDirectoryListDialog manage(fSession, this);
+    manage.exec();
+  };
+  LoadDirectoryList();
   fWizard->ShowError = [this](const std::string& caption, const std::string& text) {
     ShowError(Text(caption), Text(text));
   };
@@ -130,6 +182,12 @@ TFeedWizardDialog::TFeedWizardDialog(TApplicationSession& session, TFolder* targ
     case TfrmRSSSiteWiz::kName:
       widget = BuildName();
       break;
+    case TfrmRSSSiteWiz::kDirectory:
+      widget = BuildDirectory();
+      break;
+    case TfrmRSSSiteWiz::kSelect:
+      widget = BuildSelect();
+      break;
     case TfrmRSSSiteWiz::kVerify:
       widget = BuildVerify();
       break;
@@ -143,7 +201,7 @@ TFeedWizardDialog::TFeedWizardDialog(TApplicationSession& session, TFolder* targ
       widget = BuildFinish();
       break;
     default:
-      widget = new QWidget; // the directory pages, which this wizard never shows
+      widget = new QWidget;
       break;
     }
     widget->setObjectName(QStringLiteral("Page%1").arg(page));
@@ -190,6 +248,7 @@ TFeedWizardDialog::TFeedWizardDialog(TApplicationSession& session, TFolder* targ
   }
   fRows->setFont(treeFont);
   fFolders->setFont(treeFont);
+  fSelectTree->setFont(treeFont);
 
   fWizard->OnChanged = [this] {
     Refresh();
@@ -199,6 +258,10 @@ TFeedWizardDialog::TFeedWizardDialog(TApplicationSession& session, TFolder* targ
 TFeedWizardDialog::~TFeedWizardDialog() {
   // Messages still queued for this window are dropped with it; none may reach the wizard.
   fNotifier->SetHandler(nullptr);
+  SaveDirectoryList();
+  if (TFolder* list = fWizard->DirectoryList()) {
+    ForgetDirectoryList(fSession, *list);
+  }
   fWizard.reset();
 }
 
@@ -282,7 +345,9 @@ QWidget* TFeedWizardDialog::BuildWeblog() {
   auto* form = new QFormLayout(page);
   fProvider = new QComboBox;
   for (const TWeblogProvider& provider : WeblogProviders()) {
-    fProvider->addItem(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(provider.Name),
+    const std::filesystem::path icon = ProgramDataFolder() / provider.Icon;
+    fProvider->addItem(QIcon(QString::fromStdString(icon.string())),
+                       QStringLiteral("%1 (%2)").arg(QString::fromUtf8(provider.Name),
                                                      QString::fromUtf8(provider.Host)));
   }
   fUserName = new QLineEdit;
@@ -378,6 +443,119 @@ QWidget* TFeedWizardDialog::BuildName() {
   form->addRow(QString(), fFixupNote);
   connect(fName, &QLineEdit::textEdited, this,
           [this](const QString& text) { fWizard->SetName(text.toStdString()); });
+  return page;
+}
+
+QWidget* TFeedWizardDialog::BuildDirectory() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  fDirectories = new QListWidget;
+  fDirectories->setObjectName("Directories");
+  fDirectoryAddress = new QLineEdit;
+  fDirectoryAddress->setObjectName("DirectoryAddress");
+  fDirectoryAddress->setPlaceholderText(tr("(none)"));
+  auto* browse = new QPushButton(tr("Browse..."));
+  fOpenDirectory = new QPushButton(QIcon::fromTheme("web-browser"), QString());
+  fOpenDirectory->setObjectName("OpenDirectory");
+  fOpenDirectory->setToolTip(tr("Open the link in your default web browser"));
+  if (fOpenDirectory->icon().isNull()) {
+    fOpenDirectory->setText(tr("Open"));
+  }
+  fManage = new QPushButton(tr("Manage..."));
+  fManage->setObjectName("Manage");
+  fUseCached = new QCheckBox(tr("Use currently cached file instead of downloading again"));
+  fUseCached->setObjectName("UseCached");
+  auto* listRow = new QHBoxLayout;
+  listRow->addWidget(fDirectories, 1);
+  auto* side = new QVBoxLayout;
+  side->addWidget(fManage);
+  side->addStretch(1);
+  listRow->addLayout(side);
+  auto* addressRow = new QHBoxLayout;
+  addressRow->addWidget(new QLabel(tr("Address:")));
+  addressRow->addWidget(fDirectoryAddress, 1);
+  addressRow->addWidget(fOpenDirectory);
+  addressRow->addWidget(browse);
+  layout->addLayout(listRow, 1);
+  layout->addLayout(addressRow);
+  layout->addWidget(fUseCached);
+  layout->addWidget(StatusRow(fDirectoryStatus, fDirectoryProgress, fDirectoryStop));
+  connect(fDirectories, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (!fRefreshing) {
+      fWizard->SelectDirectory(row);
+    }
+  });
+  connect(fDirectoryAddress, &QLineEdit::textEdited, this,
+          [this](const QString& text) { fWizard->SetDirectoryAddress(text.toStdString()); });
+  connect(fUseCached, &QCheckBox::toggled, this, [this](bool on) {
+    if (!fRefreshing) {
+      fWizard->UseCached = on;
+    }
+  });
+  connect(browse, &QPushButton::clicked, this, [this] {
+    const QString file = ChooseFile(QString::fromUtf8(kDirectoryFilter));
+    if (!file.isEmpty()) {
+      fWizard->SetDirectoryAddress("file://" + file.toStdString());
+    }
+  });
+  connect(fOpenDirectory, &QPushButton::clicked, this, [this] {
+    const QUrl url(fDirectoryAddress->text().trimmed());
+    if (OpensInBrowser(url)) {
+      QDesktopServices::openUrl(url);
+    }
+  });
+  connect(fManage, &QPushButton::clicked, this, &TFeedWizardDialog::ManageDirectories);
+  return page;
+}
+
+QWidget* TFeedWizardDialog::BuildSelect() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  fSelectTree = new QTreeWidget;
+  fSelectTree->setObjectName("SelectTree");
+  fSelectTree->setHeaderLabels({tr("Channel"), tr("Description")});
+  fDetails = new QPlainTextEdit;
+  fDetails->setObjectName("Details");
+  fDetails->setReadOnly(true);
+  fDetails->setMaximumHeight(fDetails->fontMetrics().lineSpacing() * 6);
+  fSearch = new QLineEdit;
+  fSearch->setObjectName("SearchCriteria");
+  fSearchTimer = new QTimer(this);
+  fSearchTimer->setSingleShot(true);
+  fSearchTimer->setInterval(1000);
+  auto* selectAll = new QPushButton(tr("Select All"));
+  auto* unselectAll = new QPushButton(tr("Unselect All"));
+  auto* searchRow = new QHBoxLayout;
+  searchRow->addWidget(new QLabel(tr("Search criteria:")));
+  searchRow->addWidget(fSearch, 1);
+  searchRow->addWidget(selectAll);
+  searchRow->addWidget(unselectAll);
+  layout->addWidget(fSelectTree, 1);
+  layout->addWidget(fDetails);
+  layout->addLayout(searchRow);
+  connect(fSelectTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+    if (fRefreshing || column != 0) {
+      return;
+    }
+    const std::vector<TSelectRow> rows = fWizard->SelectRows();
+    const int index = item->data(0, kSelectRowRole).toInt();
+    if (index >= 0 && index < static_cast<int>(rows.size()) && rows[index].Format != nullptr) {
+      fWizard->SetSelected(*rows[index].Format, item->checkState(0) == Qt::Checked);
+    }
+  });
+  connect(fSelectTree, &QTreeWidget::currentItemChanged, this, [this] { ShowDetails(); });
+  connect(fSearch, &QLineEdit::textEdited, this, [this](const QString& text) {
+    fWizard->SearchText = text.toStdString();
+    fSearchTimer->start();
+  });
+  connect(fSearchTimer, &QTimer::timeout, this, [this] { fWizard->Search(); });
+  fSearch->installEventFilter(new TEnterFilter(fSearch, [this] {
+    fSearchTimer->stop();
+    fWizard->SearchText = fSearch->text().toStdString();
+    fWizard->Search();
+  }));
+  connect(selectAll, &QPushButton::clicked, this, [this] { fWizard->SelectAll(true); });
+  connect(unselectAll, &QPushButton::clicked, this, [this] { fWizard->SelectAll(false); });
   return page;
 }
 
@@ -549,6 +727,7 @@ void TFeedWizardDialog::Refresh() {
   case TfrmRSSSiteWiz::kStart:
     fChoices[static_cast<int>(w.Option())]->setChecked(true);
     fChoices[2]->setVisible(w.DirectoryOffered());
+    fChoices[2]->setEnabled(w.DirectoryOffered());
     fDirectoryNote->setVisible(w.DirectoryOffered());
     break;
   case TfrmRSSSiteWiz::kSearch:
@@ -585,18 +764,22 @@ void TFeedWizardDialog::Refresh() {
     SetText(fUser, w.User);
     SetText(fPassword, w.Password);
     fVerifyAddress->setChecked(w.DownloadAndVerify);
-    fLocationStatus->setVisible(w.StatusVisible());
-    fLocationStatus->setText(Text(w.StatusText()));
-    fLocationProgress->setVisible(w.StatusVisible());
-    fLocationProgress->setRange(0, 100);
-    fLocationProgress->setValue(std::clamp(w.ProgressPosition(), 0, 100));
-    fLocationStop->setVisible(w.StopVisible());
-    fLocationStop->setEnabled(w.StopEnabled());
+    ShowStatusRow(fLocationStatus, fLocationProgress, fLocationStop, 100);
     break;
   case TfrmRSSSiteWiz::kName:
     SetText(fName, w.Name);
     fFixupNote->setText(Text(w.FixupNote()));
     fFixupNote->setVisible(!w.FixupNote().empty());
+    break;
+  case TfrmRSSSiteWiz::kDirectory:
+    RefreshDirectory();
+    break;
+  case TfrmRSSSiteWiz::kSelect:
+    if (pageChanged) {
+      fShownRows.clear();
+      fSelectTree->clear();
+    }
+    RefreshSelect();
     break;
   case TfrmRSSSiteWiz::kVerify:
     RefreshVerify();
@@ -637,6 +820,16 @@ void TFeedWizardDialog::FocusPage() {
   case TfrmRSSSiteWiz::kName:
     fName->setFocus();
     break;
+  case TfrmRSSSiteWiz::kDirectory:
+    if (fWizard->DirectoryListVisible()) {
+      fDirectories->setFocus();
+    } else {
+      fDirectoryAddress->setFocus();
+    }
+    break;
+  case TfrmRSSSiteWiz::kSelect:
+    fSelectTree->setFocus();
+    break;
   case TfrmRSSSiteWiz::kFolder:
     fFolders->setFocus();
     break;
@@ -664,13 +857,94 @@ void TFeedWizardDialog::RefreshVerify() {
     item->setText(2, Text(rows[i].Status));
   }
   fVerifyChannels->setChecked(w.VerifyChannels);
-  fVerifyStatus->setVisible(w.StatusVisible());
-  fVerifyStatus->setText(Text(w.StatusText()));
-  fVerifyProgress->setVisible(w.StatusVisible());
-  fVerifyProgress->setRange(0, std::max(w.ProgressMaximum(), 1));
-  fVerifyProgress->setValue(w.ProgressPosition());
-  fVerifyStop->setVisible(w.StopVisible());
-  fVerifyStop->setEnabled(w.StopEnabled());
+  ShowStatusRow(fVerifyStatus, fVerifyProgress, fVerifyStop, std::max(w.ProgressMaximum(), 1));
+}
+
+void TFeedWizardDialog::ShowStatusRow(QLabel* status, QProgressBar* progress, QPushButton* stop,
+                                      int maximum) {
+  const TfrmRSSSiteWiz& w = *fWizard;
+  status->setVisible(w.StatusVisible());
+  status->setText(Text(w.StatusText()));
+  progress->setVisible(w.StatusVisible());
+  progress->setRange(0, maximum);
+  progress->setValue(std::clamp(w.ProgressPosition(), 0, maximum));
+  stop->setVisible(w.StopVisible());
+  stop->setEnabled(w.StopEnabled());
+}
+
+void TFeedWizardDialog::RefreshDirectory() {
+  const TfrmRSSSiteWiz& w = *fWizard;
+  const std::vector<TFeedList*> entries = w.DirectoryEntries();
+  bool same = fDirectories->count() == static_cast<int>(entries.size());
+  for (int i = 0; same && i < fDirectories->count(); ++i) {
+    same = fDirectories->item(i)->text() == Text(entries[static_cast<size_t>(i)]->Title);
+  }
+  if (!same) {
+    fDirectories->clear();
+    for (const TFeedList* entry : entries) {
+      fDirectories->addItem(Text(entry->Title));
+    }
+  }
+  fDirectories->setCurrentRow(w.DirectoryIndex());
+  fDirectories->setVisible(w.DirectoryListVisible());
+  SetText(fDirectoryAddress, w.DirectoryAddress);
+  fOpenDirectory->setEnabled(OpensInBrowser(QUrl(Text(w.DirectoryAddress).trimmed())));
+  fManage->setEnabled(w.ManageEnabled() && static_cast<bool>(OpenManage));
+  fUseCached->setEnabled(w.UseCachedEnabled());
+  fUseCached->setChecked(w.UseCached && w.UseCachedEnabled());
+  ShowStatusRow(fDirectoryStatus, fDirectoryProgress, fDirectoryStop, 100);
+}
+
+void TFeedWizardDialog::RefreshSelect() {
+  const std::vector<TSelectRow> rows = fWizard->SelectRows();
+  std::vector<const void*> shown;
+  for (const TSelectRow& row : rows) {
+    shown.push_back(row.Channel);
+    shown.push_back(row.Format);
+  }
+  if (shown != fShownRows || fSelectTree->topLevelItemCount() == 0) {
+    fShownRows = shown;
+    fSelectTree->clear();
+    std::vector<QTreeWidgetItem*> parents;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const TSelectRow& row = rows[i];
+      parents.resize(static_cast<size_t>(row.Depth));
+      auto* item =
+          parents.empty() ? new QTreeWidgetItem(fSelectTree) : new QTreeWidgetItem(parents.back());
+      item->setText(0, Text(TrimmedHtmlText(row.Text)));
+      item->setText(1, Text(TrimmedHtmlText(row.Description)));
+      item->setData(0, kSelectRowRole, static_cast<int>(i));
+      item->setFlags(row.Format != nullptr ? item->flags() | Qt::ItemIsUserCheckable
+                                           : item->flags() & ~Qt::ItemIsUserCheckable);
+      parents.push_back(item);
+    }
+    if (QTreeWidgetItem* root = fSelectTree->topLevelItem(0)) {
+      root->setExpanded(true);
+      fSelectTree->setCurrentItem(root);
+    }
+    // The titles take what they need, at least half the width; the descriptions the rest.
+    fSelectTree->resizeColumnToContents(0);
+    fSelectTree->setColumnWidth(
+        0, std::max(fSelectTree->columnWidth(0), fSelectTree->viewport()->width() / 2));
+  }
+  QTreeWidgetItemIterator it(fSelectTree);
+  for (; *it != nullptr; ++it) {
+    const int index = (*it)->data(0, kSelectRowRole).toInt();
+    if (const TOCSChannelFormat* format = rows[static_cast<size_t>(index)].Format) {
+      (*it)->setCheckState(0, format->Selected ? Qt::Checked : Qt::Unchecked);
+    }
+  }
+  SetText(fSearch, fWizard->SearchText);
+  ShowDetails();
+}
+
+void TFeedWizardDialog::ShowDetails() {
+  QTreeWidgetItem* item = fSelectTree->currentItem();
+  const std::vector<TSelectRow> rows = fWizard->SelectRows();
+  const int index = item != nullptr ? item->data(0, kSelectRowRole).toInt() : -1;
+  fDetails->setPlainText(index >= 0 && index < static_cast<int>(rows.size())
+                             ? Text(fWizard->Details(rows[static_cast<size_t>(index)]))
+                             : QString());
 }
 
 void TFeedWizardDialog::RefreshProperties() {
@@ -757,6 +1031,41 @@ void TFeedWizardDialog::FillFolders() {
 }
 
 // --- Actions -------------------------------------------------------------------------------
+
+void TFeedWizardDialog::LoadDirectoryList() {
+  if (TFolder* previous = fWizard->DirectoryList()) {
+    ForgetDirectoryList(fSession, *previous);
+  }
+  std::unique_ptr<TFolder> list;
+  try {
+    list = LoadDirectoryFile(fSession);
+  } catch (const std::exception& error) {
+    ShowError(tr("Error"), QString::fromUtf8(error.what()));
+  }
+  fWizard->SetDirectoryList(std::move(list));
+}
+
+void TFeedWizardDialog::SaveDirectoryList() {
+  TFolder* list = fWizard->DirectoryList();
+  if (list == nullptr || !fWizard->DirectoryListChanged()) {
+    return;
+  }
+  try {
+    SaveDirectoryFile(fSession, *list);
+    fWizard->DirectoryListSaved();
+  } catch (const std::exception& error) {
+    ShowError(tr("Error"), QString::fromUtf8(error.what()));
+  }
+}
+
+void TFeedWizardDialog::ManageDirectories() {
+  SaveDirectoryList();
+  if (OpenManage) {
+    OpenManage();
+  }
+  LoadDirectoryList();
+  Refresh();
+}
 
 void TFeedWizardDialog::CreateFolder() {
   bool ok = false;

@@ -22,6 +22,9 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QTimer;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -56,6 +59,11 @@ public:
   // ShowError and Ask default to message boxes; tests replace them.
   std::function<void(const QString& caption, const QString& text)> ShowError;
   std::function<bool(const QString& caption, const QString& text)> Ask;
+  // ChooseFile asks for a directory file (Browse...); empty when the user cancelled.
+  std::function<QString(const QString& filter)> ChooseFile;
+  // OpenManage opens the place where the user's directories are edited (Manage...); the
+  // list is read again when it returns.
+  std::function<void()> OpenManage;
   // OnFinished is told of the channels Finish created.
   std::function<void(const std::vector<TSite*>& channels)> OnFinished;
 
@@ -72,6 +80,8 @@ private:
   QWidget* BuildWeblog();
   QWidget* BuildLocation();
   QWidget* BuildName();
+  QWidget* BuildDirectory();
+  QWidget* BuildSelect();
   QWidget* BuildVerify();
   QWidget* BuildProperties();
   QWidget* BuildFolder();
@@ -80,6 +90,16 @@ private:
   void FillFolders();
   void RefreshProperties();
   void RefreshVerify();
+  void RefreshDirectory();
+  // ShowStatusRow shows the status line, progress bar and Stop of the active page.
+  void ShowStatusRow(QLabel* status, QProgressBar* progress, QPushButton* stop, int maximum);
+  void RefreshSelect();
+  void ShowDetails();
+  // LoadDirectoryList reads the user's directories from the data folder; SaveDirectoryList
+  // writes them back when they changed.
+  void LoadDirectoryList();
+  void SaveDirectoryList();
+  void ManageDirectories();
   void FinishClicked();
   void CreateFolder();
   void SaveTree();
@@ -126,6 +146,21 @@ private:
   // Name
   QLineEdit* fName = nullptr;
   QLabel* fFixupNote = nullptr;
+  // Directory
+  QListWidget* fDirectories = nullptr;
+  QLineEdit* fDirectoryAddress = nullptr;
+  QPushButton* fOpenDirectory = nullptr;
+  QPushButton* fManage = nullptr;
+  QCheckBox* fUseCached = nullptr;
+  QLabel* fDirectoryStatus = nullptr;
+  QProgressBar* fDirectoryProgress = nullptr;
+  QPushButton* fDirectoryStop = nullptr;
+  // Select
+  QTreeWidget* fSelectTree = nullptr;
+  QPlainTextEdit* fDetails = nullptr;
+  QLineEdit* fSearch = nullptr;
+  QTimer* fSearchTimer = nullptr;
+  std::vector<const void*> fShownRows; // what the tree shows (channel and feed of each row)
   // Verify
   QTreeWidget* fRows = nullptr;
   QCheckBox* fVerifyChannels = nullptr;

@@ -348,6 +348,11 @@ void TDatabase::AcceptDamaged(const TFolder& root) {
   std::erase_if(fDamagedFiles, [&](const TDamagedFile& damaged) { return damaged.Root == &root; });
 }
 
+void TDatabase::ForgetRoot(const TFolder& root) {
+  std::erase_if(fFiles, [&](const auto& entry) { return entry.first == &root; });
+  AcceptDamaged(root);
+}
+
 std::filesystem::path TDatabase::DatabaseFileOf(const TFolder& root) const {
   for (const auto& [folder, path] : fFiles) {
     if (folder == &root) {

@@ -158,6 +158,9 @@ public:
   bool SaveNodeFile(TNodeItem& node);
   // DatabaseFileOf is the file a root was loaded from (empty when none).
   std::filesystem::path DatabaseFileOf(const TFolder& root) const;
+  // ForgetRoot drops what the database remembers of a root loaded for a while (a wizard's
+  // list) before that root is freed.
+  void ForgetRoot(const TFolder& root);
 
   // Export of a folder: as a channel file (every property and news item inline), or as a
   // plain text list of the addresses of the feed channels below it. The file is the user's,

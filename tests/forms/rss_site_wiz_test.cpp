@@ -6,7 +6,10 @@
 #include "forms/rss_site_wiz.h"
 
 #include "feeds/feed_jobs.h"
+#include "feeds/http_site.h"
 #include "feeds/news_feed_site.h"
+#include "feeds/ocs.h"
+#include "model/feed_list.h"
 #include "model/folder.h"
 #include "model/message_loop.h"
 #include "model/model_options.h"
@@ -18,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <fstream>
+#include <mutex>
 
 namespace qs {
 namespace {
@@ -85,6 +92,11 @@ protected:
     fServer.Redirect("/moved.xml", 301, fServer.Url("/other.xml"));
   }
   void TearDown() override {
+    {
+      std::lock_guard guard(fHeldLock);
+      fHeldRelease = true;
+    }
+    fHeldReleased.notify_all();
     fWizard.reset();
     fJobs.Shutdown();
     SetFeedJobManager(nullptr);
@@ -110,6 +122,34 @@ protected:
     ASSERT_TRUE(fLoop.RunUntil([this] { return fWizard->CanFree(); }, 20s));
   }
 
+  // ServeHeld answers path only once CloseWhileHeld lets it (or after 10 s).
+  void ServeHeld(const std::string& path, std::string body, std::string type) {
+    fServer.Handle(path, [this, body, type](const httplib::Request&, httplib::Response& response) {
+      std::unique_lock wait(fHeldLock);
+      fHeldReleased.wait_for(wait, 10s, [&] { return fHeldRelease; });
+      response.set_content(body, type);
+    });
+  }
+
+  // CloseWhileHeld closes the wizard while its downloads wait for the server: it may not be
+  // freed until every update has reported its end, and then nothing of it runs.
+  void CloseWhileHeld() {
+    bool freeable = false;
+    fWizard->OnFreeable = [&] {
+      freeable = true;
+    };
+    EXPECT_FALSE(fWizard->Close());
+    {
+      std::lock_guard guard(fHeldLock);
+      fHeldRelease = true;
+    }
+    fHeldReleased.notify_all();
+    ASSERT_TRUE(fLoop.RunUntil([&] { return freeable; }, 20s));
+    EXPECT_TRUE(fWizard->CanFree());
+    fWizard.reset();
+    EXPECT_EQ(Roots().RunningQueue().Count(), 0u);
+  }
+
   std::vector<std::string> Names(const TFolder& folder) const {
     std::vector<std::string> names;
     for (const auto& child : folder.Children()) {
@@ -131,6 +171,9 @@ protected:
     return 0;
   }};
   TFolder* fTarget = nullptr;
+  std::mutex fHeldLock;
+  std::condition_variable fHeldReleased;
+  bool fHeldRelease = false;
   std::vector<std::string> fMessages;
   bool fAnswer = true;
 };
@@ -385,14 +428,7 @@ TEST_F(FeedWizardTest, NothingTickedOrVerificationOff) {
 }
 
 TEST_F(FeedWizardTest, ClosingWhileVerifyingWaitsForEveryUpdate) {
-  std::mutex lock;
-  std::condition_variable released;
-  bool release = false;
-  fServer.Handle("/slow.xml", [&](const httplib::Request&, httplib::Response& response) {
-    std::unique_lock wait(lock);
-    released.wait_for(wait, 10s, [&] { return release; });
-    response.set_content(Rss("Slow", 1), "application/rss+xml");
-  });
+  ServeHeld("/slow.xml", Rss("Slow", 1), "application/rss+xml");
   TfrmRSSSiteWiz& wizard = Wizard();
   std::vector<std::string> addresses(7, fServer.Url("/slow.xml"));
   wizard.Setup(addresses, false, {});
@@ -402,21 +438,377 @@ TEST_F(FeedWizardTest, ClosingWhileVerifyingWaitsForEveryUpdate) {
     running += row.Site->IsUpdating() ? 1 : 0;
   }
   EXPECT_EQ(running, TfrmRSSSiteWiz::kMaxVerifications);
+  CloseWhileHeld();
+}
 
-  bool freeable = false;
-  wizard.OnFreeable = [&] {
-    freeable = true;
-  };
-  EXPECT_FALSE(wizard.Close());
-  {
-    std::lock_guard guard(lock);
-    release = true;
+// --- The directory route ---------------------------------------------------------------------
+
+std::string Opml(const std::vector<std::pair<std::string, std::string>>& feeds) {
+  std::string xml = "<?xml version=\"1.0\"?><opml version=\"1.1\"><head><title>Loopback "
+                    "Directory</title></head><body>";
+  for (const auto& [title, url] : feeds) {
+    xml += "<outline text=\"" + title + "\" type=\"rss\" xmlUrl=\"" + url + "\"/>";
   }
-  released.notify_all();
-  ASSERT_TRUE(fLoop.RunUntil([&] { return freeable; }, 20s));
-  EXPECT_TRUE(wizard.CanFree());
-  fWizard.reset();
-  EXPECT_EQ(Roots().RunningQueue().Count(), 0u);
+  return xml + "</body></opml>";
+}
+
+// DirectoryList makes the user's directory list with one entry per (title, address).
+std::unique_ptr<TFolder>
+DirectoryList(const std::vector<std::pair<std::string, std::string>>& entries) {
+  auto list = std::make_unique<TFolder>();
+  for (const auto& [title, url] : entries) {
+    auto entry = std::make_unique<TFeedList>();
+    entry->Title = title;
+    entry->Url = url;
+    list->Children().Add(std::move(entry));
+  }
+  return list;
+}
+
+TEST_F(FeedWizardTest, DirectoryStartRules) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Addresses;
+    bool Directory;
+    bool SimpleMode;
+    int Page;
+    int Index;        // the selected directory entry
+    bool ListVisible; // the list box shows
+    std::string Address;
+  };
+  const std::vector<TCase> cases = {
+      {"one known directory",
+       {"HTTP://DIR.EXAMPLE/B.OPML"},
+       true,
+       false,
+       TfrmRSSSiteWiz::kDirectory,
+       1,
+       true,
+       "http://dir.example/b.opml"},
+      {"one unknown directory",
+       {" http://other.example/x.opml "},
+       true,
+       false,
+       TfrmRSSSiteWiz::kDirectory,
+       -1,
+       false,
+       "http://other.example/x.opml"},
+      {"one feed",
+       {"http://dir.example/b.opml"},
+       false,
+       false,
+       TfrmRSSSiteWiz::kLocation,
+       0,
+       true,
+       ""},
+      {"several feeds",
+       {"http://a.example/", "http://b.example/"},
+       true,
+       false,
+       TfrmRSSSiteWiz::kVerify,
+       0,
+       true,
+       ""},
+      {"no address", {}, false, true, TfrmRSSSiteWiz::kStart, 0, true, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TfrmRSSSiteWiz& wizard = Wizard();
+    wizard.SimpleMode = c.SimpleMode;
+    wizard.SetDirectoryList(
+        DirectoryList({{"A", "http://dir.example/a.opml"}, {"B", "http://dir.example/b.opml"}}));
+    wizard.Setup(c.Addresses, c.Directory, {});
+    EXPECT_EQ(wizard.ActivePage(), c.Page);
+    EXPECT_EQ(wizard.DirectoryOffered(), !c.SimpleMode);
+    EXPECT_EQ(wizard.ManageEnabled(), !c.SimpleMode);
+    if (c.Page == TfrmRSSSiteWiz::kDirectory) {
+      EXPECT_EQ(wizard.Title(), "Select OCS\\OPML Directory");
+      EXPECT_EQ(wizard.Option(), TFeedWizardOption::Directory);
+      EXPECT_EQ(wizard.DirectoryIndex(), c.Index);
+      EXPECT_EQ(wizard.DirectoryListVisible(), c.ListVisible);
+      EXPECT_EQ(wizard.DirectoryAddress, c.Address);
+      EXPECT_TRUE(wizard.Buttons().NextEnabled);
+      EXPECT_FALSE(wizard.StatusVisible());
+    }
+  }
+}
+
+TEST_F(FeedWizardTest, DirectoryPagesInOrderAndAddressSelectsEntries) {
+  TfrmRSSSiteWiz& wizard = Wizard();
+  wizard.SetDirectoryList(
+      DirectoryList({{"A", "http://dir.example/a.opml"}, {"B", "http://dir.example/b.opml"}}));
+  wizard.Setup({}, false, {});
+  wizard.SetOption(TFeedWizardOption::Directory);
+  std::vector<int> pages;
+  for (int page = 0; page < wizard.PageCount(); ++page) {
+    if (!wizard.Skip(page)) {
+      pages.push_back(page);
+    }
+  }
+  EXPECT_EQ(pages, (std::vector<int>{TfrmRSSSiteWiz::kStart, TfrmRSSSiteWiz::kDirectory,
+                                     TfrmRSSSiteWiz::kSelect, TfrmRSSSiteWiz::kVerify,
+                                     TfrmRSSSiteWiz::kProperties, TfrmRSSSiteWiz::kFolder,
+                                     TfrmRSSSiteWiz::kFinish}));
+  wizard.Next();
+  ASSERT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kDirectory);
+  // Entering forward selects the first entry.
+  EXPECT_EQ(wizard.DirectoryIndex(), 0);
+  EXPECT_EQ(wizard.DirectoryAddress, "http://dir.example/a.opml");
+  EXPECT_FALSE(wizard.UseCachedEnabled());
+  struct TCase {
+    const char* Typed;
+    int Index;
+    bool Next;
+  };
+  const std::vector<TCase> cases = {
+      {"http://DIR.example/b.opml", 1, true},
+      {"http://dir.example/c.opml", -1, true},
+      {"  ", -1, false},
+      {"http://dir.example/a.opml", 0, true},
+  };
+  for (const TCase& c : cases) {
+    wizard.SetDirectoryAddress(c.Typed);
+    EXPECT_EQ(wizard.DirectoryIndex(), c.Index) << c.Typed;
+    EXPECT_EQ(wizard.Buttons().NextEnabled, c.Next) << c.Typed;
+  }
+  // A cached document offers itself.
+  wizard.DirectoryEntries()[1]->Cache = "<opml/>";
+  wizard.SelectDirectory(1);
+  EXPECT_TRUE(wizard.UseCachedEnabled());
+  // The list given again (settings applied) keeps the index, or falls back to the first.
+  wizard.SetDirectoryList(DirectoryList({{"X", "http://x.example/"}, {"Y", "http://y.example/"}}));
+  EXPECT_EQ(wizard.DirectoryIndex(), 1);
+  wizard.SetDirectoryList(DirectoryList({{"X", "http://x.example/"}}));
+  EXPECT_EQ(wizard.DirectoryIndex(), 0);
+  EXPECT_EQ(wizard.DirectoryAddress, "http://x.example/");
+}
+
+// A directory downloaded from the loopback server: a 200 fills the entry's cache and the
+// select tree, the next visit asks conditionally and parses the cached copy on a 304, and a
+// failed download keeps the user on the page with its status.
+TEST_F(FeedWizardTest, DirectoryDownloadedConditionallyIntoTheSelectTree) {
+  const std::string opml =
+      Opml({{"Good", fServer.Url("/good.xml")}, {"Other", fServer.Url("/other.xml")}});
+  std::atomic<int> full{0};
+  fServer.Handle("/dir.opml", [&](const httplib::Request& request, httplib::Response& response) {
+    if (request.get_header_value("If-None-Match") == "\"v1\"") {
+      response.status = 304;
+      return;
+    }
+    ++full;
+    response.set_header("ETag", "\"v1\"");
+    response.set_content(opml, "text/x-opml");
+  });
+  fServer.Serve("/dir.rdf", 200, test::ReadFixture("directory/ocs_directory.rdf"),
+                "application/rdf+xml");
+  TfrmRSSSiteWiz& wizard = Wizard();
+  wizard.SetDirectoryList(DirectoryList({{"Loopback", fServer.Url("/dir.opml")}}));
+  wizard.Setup({fServer.Url("/dir.opml")}, true, {});
+  ASSERT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kDirectory);
+
+  // 200: the document becomes the entry's cache and the select page shows it.
+  wizard.Next();
+  EXPECT_TRUE(wizard.StatusVisible());
+  EXPECT_FALSE(wizard.Buttons().PrevEnabled);
+  EXPECT_FALSE(wizard.Buttons().CancelEnabled);
+  RunUntilIdle();
+  ASSERT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kSelect);
+  EXPECT_TRUE(wizard.Buttons().NextEnabled);
+  TFeedList& entry = *wizard.DirectoryEntries()[0];
+  EXPECT_EQ(entry.Cache, opml);
+  EXPECT_EQ(entry.ETag, "\"v1\"");
+  EXPECT_TRUE(wizard.DirectoryListChanged());
+  std::vector<std::string> texts;
+  for (const TSelectRow& row : wizard.SelectRows()) {
+    texts.push_back(std::string(static_cast<size_t>(row.Depth), '-') + row.Text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"Loopback Directory", "-Good", "-Other"}));
+
+  // Back and Next again: a 304 parses the cached page.
+  wizard.Prev();
+  ASSERT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kDirectory);
+  wizard.Directory().Clear();
+  wizard.Next();
+  RunUntilIdle();
+  ASSERT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kSelect);
+  EXPECT_EQ(full.load(), 1);
+  EXPECT_EQ(fServer.RequestsFor("/dir.opml").back().Header("If-None-Match"), "\"v1\"");
+  EXPECT_EQ(wizard.SelectRows().size(), 3u);
+
+  // The cached copy without any download.
+  wizard.Prev();
+  wizard.UseCached = true;
+  wizard.Next();
+  EXPECT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kSelect);
+  EXPECT_EQ(fServer.RequestsFor("/dir.opml").size(), 2u);
+
+  // An OCS directory typed as an address (no entry: an unconditional download).
+  wizard.Prev();
+  wizard.UseCached = false;
+  wizard.SetDirectoryAddress(fServer.Url("/dir.rdf"));
+  wizard.Next();
+  RunUntilIdle();
+  ASSERT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kSelect);
+  EXPECT_EQ(wizard.Directory().Title, "Example Directory");
+  EXPECT_FALSE(fServer.RequestsFor("/dir.rdf").back().HasHeader("If-None-Match"));
+
+  // Failures keep the user on the page with the reason, the buttons allowed again.
+  struct TCase {
+    std::string Address;
+    std::string Status;
+  };
+  const std::vector<TCase> failures = {
+      {fServer.Url("/missing.opml"), "Not Found"},
+      {"gopher://dir.example/", "Unknown Protocol"},
+  };
+  wizard.Prev();
+  for (const TCase& c : failures) {
+    ASSERT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kDirectory);
+    wizard.SetDirectoryAddress(c.Address);
+    wizard.Next();
+    RunUntilIdle();
+    EXPECT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kDirectory) << c.Address;
+    EXPECT_EQ(wizard.StatusText(), c.Status);
+    EXPECT_TRUE(wizard.Hold());
+    EXPECT_FALSE(wizard.StopEnabled());
+    EXPECT_TRUE(wizard.Buttons().NextEnabled && wizard.Buttons().CancelEnabled);
+  }
+  EXPECT_TRUE(fMessages.empty());
+}
+
+TEST_F(FeedWizardTest, SelectPageRules) {
+  TfrmRSSSiteWiz& wizard = Wizard();
+  const std::string path = (fFolder.Path() / "dir.rdf").string();
+  { std::ofstream(path) << test::ReadFixture("directory/ocs_directory.rdf"); }
+  wizard.Setup({"file://" + path}, true, {});
+  wizard.Next();
+  RunUntilIdle();
+  ASSERT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kSelect);
+  const std::vector<TSelectRow> rows = wizard.SelectRows();
+  struct TRow {
+    int Depth;
+    std::string Text;
+    bool Checkable;
+    std::string Details;
+  };
+  const std::vector<TRow> expected = {
+      {0, "Example Directory", false,
+       "OCS Directory: Example Directory\nLink: http://dir.example/\nCreator: Dir Keeper\n"
+       "Description:\nFeeds worth reading"},
+      {1, "News", false,
+       "Channel: News\nLink: http://news.example/\nCreator: Newsroom\nSubject: World\n"
+       "Description:\nDaily news"},
+      {2, "Format1", true,
+       "Format: http://my.netscape.com/publish/formats/rss-0.91.dtd\n"
+       "Link: http://news.example/rss091.xml\nLanguage: en\nUpdate period: hourly\n"
+       "Update frequency: 2\nUpdate base: 2000-01-01T12:00+00:00"},
+      {2, "Format2", true,
+       "Format: http://purl.org/rss/1.0/\nLink: http://news.example/index.rdf\nLanguage: de"},
+      // A channel with one feed is a single row showing the feed's details.
+      {1, "Blog", true, "Format: \nLink: http://blog.example/feed"},
+  };
+  ASSERT_EQ(rows.size(), expected.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].Depth, expected[i].Depth) << i;
+    EXPECT_EQ(rows[i].Text, expected[i].Text) << i;
+    EXPECT_EQ(rows[i].Format != nullptr, expected[i].Checkable) << i;
+    EXPECT_EQ(wizard.Details(rows[i]), expected[i].Details) << i;
+  }
+
+  // Nothing ticked: Next refuses.
+  wizard.Next();
+  EXPECT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kSelect);
+  EXPECT_EQ(fMessages, (std::vector<std::string>{
+                           "Error: No channels selected. Check at least one channel to proceed."}));
+  fMessages.clear();
+
+  // Search: words split at blanks, ";" and ","; all must occur in the title, any case.
+  struct TSearch {
+    const char* Text;
+    size_t Rows;
+  };
+  const std::vector<TSearch> searches = {{"news", 4},  {"BLOG", 2},      {" ; , ", 5},
+                                         {"ne,ws", 4}, {"news blog", 1}, {"", 5}};
+  for (const TSearch& search : searches) {
+    wizard.SearchText = search.Text;
+    wizard.Search();
+    EXPECT_EQ(wizard.SelectRows().size(), search.Rows) << search.Text;
+  }
+  // Select All ticks only what is shown; a hidden ticked feed still counts for Next.
+  wizard.SearchText = "blog";
+  wizard.Search();
+  wizard.SelectAll(true);
+  wizard.SearchText = "news";
+  wizard.Search();
+  EXPECT_FALSE(wizard.SelectRows()[2].Format->Selected);
+  wizard.SetSelected(*wizard.SelectRows()[3].Format, true);
+  wizard.Next();
+  ASSERT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kVerify);
+  ASSERT_EQ(wizard.Rows().size(), 2u);
+  EXPECT_EQ(wizard.Rows()[0].Name(), "News");
+  EXPECT_EQ(wizard.Rows()[0].Address(), "http://news.example/index.rdf");
+  EXPECT_EQ(wizard.Rows()[1].Name(), "Blog");
+  EXPECT_EQ(wizard.Rows()[1].Address(), "http://blog.example/feed");
+  EXPECT_TRUE(wizard.DirectoryListChanged());
+  EXPECT_TRUE(fMessages.empty());
+}
+
+TEST_F(FeedWizardTest, DirectoryFeedsVerifiedAndCreatedInTheChosenFolder) {
+  fServer.Serve("/dir.opml", 200,
+                Opml({{"Good", fServer.Url("/good.xml")}, {"Other", fServer.Url("/moved.xml")}}),
+                "text/x-opml");
+  TfrmRSSSiteWiz& wizard = Wizard();
+  wizard.Setup({}, false, {});
+  wizard.SetOption(TFeedWizardOption::Directory);
+  wizard.Next();
+  wizard.SetDirectoryAddress(fServer.Url("/dir.opml"));
+  wizard.Next();
+  RunUntilIdle();
+  ASSERT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kSelect);
+  wizard.SelectAll(true);
+  wizard.Next();
+  ASSERT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kVerify);
+  wizard.Next();
+  RunUntilIdle();
+  ASSERT_EQ(wizard.ActivePage(), TfrmRSSSiteWiz::kProperties);
+  wizard.Next();
+  wizard.Next();
+  const std::vector<TSite*> created = wizard.Finish();
+  ASSERT_EQ(created.size(), 2u);
+  EXPECT_EQ(Names(*fTarget), (std::vector<std::string>{"Good News", "Other News"}));
+  EXPECT_EQ(created[1]->Url, fServer.Url("/other.xml"));
+  // Verified channels hold their news: nothing is queued again.
+  EXPECT_EQ(std::count(fOwner.Sent.begin(), fOwner.Sent.end(), msg::kStartWaiting), 0);
+  EXPECT_TRUE(fMessages.empty());
+}
+
+TEST_F(FeedWizardTest, ClosingWhileADirectoryDownloadsWaitsForItsEnd) {
+  ServeHeld("/slow.opml", Opml({{"Good", fServer.Url("/good.xml")}}), "text/x-opml");
+  TfrmRSSSiteWiz& wizard = Wizard();
+  wizard.Setup({fServer.Url("/slow.opml")}, true, {});
+  wizard.Next();
+  EXPECT_TRUE(wizard.Fetcher().IsUpdating());
+  EXPECT_TRUE(wizard.StopEnabled());
+  CloseWhileHeld();
+}
+
+TEST(HideCredentialsTest, PasswordsNeverShow) {
+  struct TCase {
+    const char* Text;
+    const char* Password;
+    const char* Shown;
+  };
+  const std::vector<TCase> cases = {
+      {"Could not resolve http://jo:s3cret@dir.example/x", "",
+       "Could not resolve http://jo:***@dir.example/x"},
+      {"Login s3cret refused", "s3cret", "Login *** refused"},
+      {"https://jo@dir.example/ fine", "", "https://jo@dir.example/ fine"},
+      {"ftp://a:b@h/ and http://c:d@i/", "", "ftp://a:***@h/ and http://c:***@i/"},
+      {"Not Found", "s3cret", "Not Found"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(HideCredentials(c.Text, c.Password), c.Shown) << c.Text;
+  }
 }
 
 } // namespace

@@ -4,23 +4,31 @@
 // one; and closing the window while feeds are verified. Each page is saved as a picture
 // (feed_wizard_*.png in the working folder) for review.
 #include "shell/channel_tree_pane.h"
+#include "shell/directory_list_dialog.h"
 #include "shell/feed_wizard_dialog.h"
 #include "tests/shell/offscreen_application.h"
 
 #include "feeds/news_feed_site.h"
 #include "forms/rss_site_wiz.h"
+#include "model/feed_list.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "session/application_session.h"
 #include "shell/main_form.h"
 #include "shell/window_notifier.h"
+#include "storage/database.h"
+#include "storage/database_format.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -236,6 +244,214 @@ TEST_F(FeedWizardDialogTest, ClosingWhileVerifyingFreesTheWindowOnlyAfterTheUpda
   ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 20000));
   EXPECT_EQ(Roots().RunningQueue().Count(), 0u);
   EXPECT_EQ(Roots().Channels().Children().Count(), 1u) << "nothing created";
+}
+
+constexpr const char* kDirectory = R"(<?xml version="1.0"?>
+<opml version="1.1"><head><title>Loopback Directory</title></head><body>
+<outline text="First feed" type="rss" xmlUrl="%1"/>
+<outline text="Other feed" type="rss" xmlUrl="%2"/>
+</body></opml>)";
+
+// A directory address handed over with the directory flag: downloaded, two feeds picked on
+// the select page (after a search and a refused Next), verified and created in the folder.
+TEST_F(FeedWizardDialogTest, DirectorySubscriptionEndToEnd) {
+  fServer.Serve("/dir.opml", 200,
+                QString(kDirectory)
+                    .arg(QString::fromStdString(fServer.Url("/feed.xml")),
+                         QString::fromStdString(fServer.Url("/other.xml")))
+                    .toStdString(),
+                "text/x-opml");
+  TFeedWizardDialog* dialog =
+      RunFeedWizard(fWindow.get(), *fSession, fNews, {fServer.Url("/dir.opml")}, true, {});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  std::vector<std::string> errors;
+  dialog->ShowError = [&](const QString& caption, const QString& text) {
+    errors.push_back(caption.toStdString() + ": " + text.toStdString());
+  };
+  ASSERT_EQ(dialog->Wizard().ActivePage(), TfrmRSSSiteWiz::kDirectory);
+  EXPECT_EQ(dialog->windowTitle(), "Add Newsfeed Channel");
+  // Not among the user's directories: the address shows, the list does not.
+  EXPECT_FALSE(dialog->findChild<QListWidget*>("Directories")->isVisible());
+  EXPECT_EQ(dialog->findChild<QLineEdit*>("DirectoryAddress")->text().toStdString(),
+            fServer.Url("/dir.opml"));
+  EXPECT_TRUE(dialog->findChild<QPushButton*>("OpenDirectory")->isEnabled());
+  EXPECT_FALSE(dialog->findChild<QCheckBox*>("UseCached")->isEnabled());
+  Picture(*dialog, "directory");
+
+  PressUntil(*dialog, dialog->NextButton(), TfrmRSSSiteWiz::kSelect);
+  auto* tree = dialog->findChild<QTreeWidget*>("SelectTree");
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  EXPECT_EQ(root->text(0), "Loopback Directory");
+  EXPECT_EQ(root->flags() & Qt::ItemIsUserCheckable, 0);
+  ASSERT_EQ(root->childCount(), 2);
+  EXPECT_EQ(root->child(0)->text(0), "First feed");
+  EXPECT_EQ(root->child(0)->checkState(0), Qt::Unchecked);
+  tree->setCurrentItem(root->child(1));
+  EXPECT_TRUE(dialog->findChild<QPlainTextEdit*>("Details")->toPlainText().contains(
+      QString::fromStdString("Link: " + fServer.Url("/other.xml"))));
+  Picture(*dialog, "select");
+
+  // Nothing ticked: Next refuses.
+  QTest::mouseClick(dialog->NextButton(), Qt::LeftButton);
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "Error: No channels selected. Check at least one channel to proceed."}));
+  EXPECT_EQ(dialog->Wizard().ActivePage(), TfrmRSSSiteWiz::kSelect);
+
+  // Enter searches at once (and does not press Next).
+  auto* search = dialog->findChild<QLineEdit*>("SearchCriteria");
+  QTest::keyClicks(search, "other");
+  QTest::keyClick(search, Qt::Key_Return);
+  ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "Other feed");
+  EXPECT_EQ(dialog->Wizard().ActivePage(), TfrmRSSSiteWiz::kSelect);
+  // Typing runs the search a second after the last change.
+  search->clear();
+  QTest::keyClicks(search, "feed");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItem(0)->childCount() == 2; }, 3000));
+  QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(search, Qt::Key_Backspace);
+  QTest::qWait(1500);
+  for (int i = 0; i < 2; ++i) {
+    tree->topLevelItem(0)->child(i)->setCheckState(0, Qt::Checked);
+  }
+  EXPECT_EQ(fServer.RequestsFor("/dir.opml").size(), 1u);
+
+  PressUntil(*dialog, dialog->NextButton(), TfrmRSSSiteWiz::kVerify);
+  auto* rows = dialog->findChild<QTreeWidget*>("Channels");
+  ASSERT_EQ(rows->topLevelItemCount(), 2);
+  EXPECT_EQ(rows->topLevelItem(1)->text(1).toStdString(), fServer.Url("/other.xml"));
+  PressUntil(*dialog, dialog->NextButton(), TfrmRSSSiteWiz::kProperties);
+  PressUntil(*dialog, dialog->NextButton(), TfrmRSSSiteWiz::kFolder);
+  PressUntil(*dialog, dialog->NextButton(), TfrmRSSSiteWiz::kFinish);
+  QPointer<TFeedWizardDialog> open(dialog);
+  QTest::mouseClick(dialog->FinishButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 5000));
+  std::vector<std::string> urls;
+  for (size_t i = 0; i < fNews->Children().Count(); ++i) {
+    urls.push_back(dynamic_cast<TSite&>(*fNews->Children().At(i)).Url);
+  }
+  EXPECT_EQ(urls, (std::vector<std::string>{fServer.Url("/feed.xml"), fServer.Url("/other.xml")}));
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+// One of the user's directories: its download is kept in ocs.qsw when the window closes and
+// offered as the cached copy next time. The weblog services show their icons.
+TEST_F(FeedWizardDialogTest, DirectoryListKeepsTheDownloadedCopy) {
+  fServer.Serve("/dir.opml", 200,
+                QString(kDirectory).arg("http://a.example/", "http://b.example/").toStdString(),
+                "text/x-opml", {{"ETag", "\"d1\""}});
+  TDatabase& database = fSession->Database();
+  const std::filesystem::path file = database.PathOf(kDirectoryFile);
+  {
+    TFolder list;
+    auto entry = std::make_unique<TFeedList>();
+    entry->Title = "Loopback directory";
+    entry->Url = fServer.Url("/dir.opml");
+    list.Children().Add(std::move(entry));
+    database.SaveDatabase(list, file, false, true);
+  }
+  auto open = [&] {
+    TFeedWizardDialog* dialog = RunFeedWizard(fWindow.get(), *fSession, fNews, {}, false, {});
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->Wizard().SetOption(TFeedWizardOption::Directory);
+    PressUntil(*dialog, dialog->NextButton(), TfrmRSSSiteWiz::kDirectory);
+    return dialog;
+  };
+  TFeedWizardDialog* dialog = open();
+  auto* list = dialog->findChild<QListWidget*>("Directories");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(dialog->findChild<QLineEdit*>("DirectoryAddress")->text().toStdString(),
+            fServer.Url("/dir.opml"));
+  EXPECT_FALSE(dialog->findChild<QCheckBox*>("UseCached")->isEnabled());
+  PressUntil(*dialog, dialog->NextButton(), TfrmRSSSiteWiz::kSelect);
+  QPointer<TFeedWizardDialog> alive(dialog);
+  dialog->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
+
+  // Stored with the entry.
+  TFolder stored;
+  database.LoadDatabase(stored, file, true);
+  database.ForgetRoot(stored);
+  ASSERT_EQ(stored.Children().Count(), 1u);
+  const auto& entry = dynamic_cast<const TFeedList&>(*stored.Children().At(0));
+  EXPECT_NE(entry.Cache.find("Loopback Directory"), std::string::npos);
+  EXPECT_EQ(entry.ETag, "\"d1\"");
+
+  // The next time the cached copy is offered and used without a download.
+  dialog = open();
+  auto* cached = dialog->findChild<QCheckBox*>("UseCached");
+  ASSERT_TRUE(cached->isEnabled());
+  cached->setChecked(true);
+  PressUntil(*dialog, dialog->NextButton(), TfrmRSSSiteWiz::kSelect);
+  EXPECT_EQ(fServer.RequestsFor("/dir.opml").size(), 1u);
+  EXPECT_EQ(dialog->findChild<QTreeWidget*>("SelectTree")->topLevelItem(0)->childCount(), 2);
+
+  // Every weblog service has its icon.
+  dialog->Wizard().Prev();
+  dialog->Wizard().Prev();
+  dialog->Wizard().SetOption(TFeedWizardOption::Weblog);
+  PressUntil(*dialog, dialog->NextButton(), TfrmRSSSiteWiz::kWeblog);
+  auto* providers = dialog->Page(TfrmRSSSiteWiz::kWeblog)->findChild<QComboBox*>();
+  ASSERT_EQ(providers->count(), 10);
+  for (int i = 0; i < providers->count(); ++i) {
+    EXPECT_FALSE(providers->itemIcon(i).pixmap(16, 16).isNull()) << i;
+  }
+  Picture(*dialog, "weblog_providers");
+  dialog->close();
+}
+
+// Manage... edits the user's directories; the directory page shows the list written back.
+TEST_F(FeedWizardDialogTest, ManageAddsADirectory) {
+  TFeedWizardDialog* dialog = RunFeedWizard(fWindow.get(), *fSession, fNews, {}, false, {});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  dialog->Wizard().SetOption(TFeedWizardOption::Directory);
+  PressUntil(*dialog, dialog->NextButton(), TfrmRSSSiteWiz::kDirectory);
+  auto* list = dialog->findChild<QListWidget*>("Directories");
+  EXPECT_EQ(list->count(), 0);
+  EXPECT_FALSE(dialog->NextButton()->isEnabled());
+  std::vector<std::string> refusals;
+  dialog->OpenManage = [&] {
+    TDirectoryListDialog manage(*fSession, dialog);
+    manage.ShowError = [&](const QString&, const QString& text) {
+      refusals.push_back(text.toStdString());
+    };
+    std::vector<TDirectoryEntry> typed = {
+        {"Bad", "not an address"}, {"Blogroll", fServer.Url("/roll.opml"), true, "jo", "pw"}};
+    manage.EditEntry = [&](const QString&, TDirectoryEntry& entry) {
+      if (typed.empty()) {
+        return false;
+      }
+      entry = typed.front();
+      typed.erase(typed.begin());
+      return true;
+    };
+    manage.Add();
+    EXPECT_EQ(manage.List()->count(), 1);
+    manage.accept();
+  };
+  auto* manage = dialog->findChild<QPushButton*>("Manage");
+  ASSERT_TRUE(manage->isEnabled());
+  QTest::mouseClick(manage, Qt::LeftButton);
+  EXPECT_EQ(refusals, std::vector<std::string>{TDirectoryListEditor::kBadAddress});
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), "Blogroll");
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_TRUE(dialog->NextButton()->isEnabled());
+  EXPECT_EQ(dialog->findChild<QLineEdit*>("DirectoryAddress")->text().toStdString(),
+            fServer.Url("/roll.opml"));
+  Picture(*dialog, "directory_list");
+  dialog->close();
+
+  TFolder stored;
+  TDatabase& database = fSession->Database();
+  database.LoadDatabase(stored, database.PathOf(kDirectoryFile), true);
+  database.ForgetRoot(stored);
+  ASSERT_EQ(stored.Children().Count(), 1u);
+  const auto& entry = dynamic_cast<const TFeedList&>(*stored.Children().At(0));
+  EXPECT_EQ(entry.Url, fServer.Url("/roll.opml"));
+  EXPECT_EQ(entry.Password, "pw");
 }
 
 } // namespace
