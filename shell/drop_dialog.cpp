@@ -1,5 +1,5 @@
-// shell/drop_dialog.cpp: the dialog's controls. Subscription lists and watched pages have no
-// channel kinds yet, so only "Add as RSS feed" can be chosen.
+// shell/drop_dialog.cpp: the dialog's controls. Watched pages have no channel kind yet, so
+// "Add as HTML page" cannot be chosen.
 #include "shell/drop_dialog.h"
 
 #include <QDialogButtonBox>
@@ -27,7 +27,6 @@ TDropDialog::TDropDialog(const QString& url, const QString& name, QWidget* paren
     choices->addWidget(choice);
   }
   fFeed->setChecked(true);
-  fSubscription->setEnabled(false);
   fPage->setEnabled(false);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

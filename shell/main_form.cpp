@@ -929,12 +929,12 @@ void TQuillstreamMainForm::RunCommandLine(const std::string& text) {
 }
 
 void TQuillstreamMainForm::OpenFeedWizard(const std::vector<std::string>& addresses,
-                                          const std::vector<std::string>& names) {
+                                          const std::vector<std::string>& names, bool directory) {
   if (fClose.Terminating) {
     return;
   }
   TFeedWizardDialog* wizard =
-      RunFeedWizard(this, fSession, &fTree->SelectedFolder(), addresses, false, names);
+      RunFeedWizard(this, fSession, &fTree->SelectedFolder(), addresses, directory, names);
   // The first new channel is selected, showing where the wizard put them.
   wizard->OnFinished = [this](const std::vector<TSite*>& channels) {
     if (channels.empty()) {
@@ -955,8 +955,13 @@ void TQuillstreamMainForm::AddDroppedText(const std::string& text) {
   }
   TDropDialog dialog(QString::fromStdString(dropped.Url), QString::fromStdString(dropped.Name),
                      this);
-  if (dialog.exec() == QDialog::Accepted && dialog.Method() == TDropMethod::Feed) {
+  if (dialog.exec() != QDialog::Accepted) {
+    return;
+  }
+  if (dialog.Method() == TDropMethod::Feed) {
     OpenFeedWizard({dialog.Url().toStdString()}, {dialog.Name().toStdString()});
+  } else if (dialog.Method() == TDropMethod::Subscription) {
+    OpenFeedWizard({dialog.Url().toStdString()}, {}, true);
   }
 }
 

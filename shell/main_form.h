@@ -236,9 +236,10 @@ private:
   void NodeChanged(TNodeItem* node);
   // ShowNewsChange gives the list its part of a news message (added, changed, removed).
   void ShowNewsChange(TMessageId id, TNodeItem* container, TNewsItem* item);
-  // OpenFeedWizard opens the feed wizard for the addresses, into the selected folder.
+  // OpenFeedWizard opens the feed wizard for the addresses, into the selected folder; with
+  // directory, the one address is a directory (OCS or OPML) to pick feeds from.
   void OpenFeedWizard(const std::vector<std::string>& addresses,
-                      const std::vector<std::string>& names);
+                      const std::vector<std::string>& names, bool directory = false);
   void FinishClose();
   void SavePreferences(TConfiguration settings);
   // ApplySettings gives the panes and the browser the settings in force (message 1175).

@@ -5,6 +5,7 @@
 // (feed_wizard_*.png in the working folder) for review.
 #include "shell/channel_tree_pane.h"
 #include "shell/directory_list_dialog.h"
+#include "shell/drop_dialog.h"
 #include "shell/feed_wizard_dialog.h"
 #include "tests/shell/offscreen_application.h"
 
@@ -31,7 +32,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <condition_variable>
@@ -337,6 +340,30 @@ TEST_F(FeedWizardDialogTest, DirectorySubscriptionEndToEnd) {
 
 // One of the user's directories: its download is kept in ocs.qsw when the window closes and
 // offered as the cached copy next time. The weblog services show their icons.
+TEST_F(FeedWizardDialogTest, AnAddressDroppedAsASubscriptionOpensTheDirectoryPage) {
+  const std::string address = fServer.Url("/dir.opml");
+  // The user picks "Add as OCS\OPML subscription" in the Drag-n-Drop dialog.
+  QTimer::singleShot(0, [] {
+    auto* drop = qobject_cast<TDropDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->windowTitle(), "Drag-n-Drop");
+    for (QRadioButton* choice : drop->findChildren<QRadioButton*>()) {
+      if (choice->text() == "Add as OCS\\OPML subscription") {
+        ASSERT_TRUE(choice->isEnabled());
+        choice->setChecked(true);
+      }
+    }
+    drop->accept();
+  });
+  fWindow->AddDroppedText(address + "\nOur directory");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return fWindow->findChild<TFeedWizardDialog*>() != nullptr; }, 5000));
+  TFeedWizardDialog& dialog = *fWindow->findChild<TFeedWizardDialog*>();
+  EXPECT_EQ(dialog.Wizard().ActivePage(), TfrmRSSSiteWiz::kDirectory);
+  EXPECT_EQ(dialog.findChild<QLineEdit*>("DirectoryAddress")->text().toStdString(), address);
+  dialog.close();
+}
+
 TEST_F(FeedWizardDialogTest, DirectoryListKeepsTheDownloadedCopy) {
   fServer.Serve("/dir.opml", 200,
                 QString(kDirectory).arg("http://a.example/", "http://b.example/").toStdString(),
