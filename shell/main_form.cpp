@@ -172,6 +172,8 @@ TQuillstreamMainForm::TQuillstreamMainForm(TApplicationSession& session, QWidget
 
   connect(fTree, &TChannelTreePane::NodeSelected, this, [this] { ShowSelectedNode(); });
   connect(fList, &TNewsListPane::ItemSelected, this, [this] { ShowSelectedItem(); });
+  connect(fList, &TNewsListPane::TitleLinkClicked, this,
+          [this](const QString& link) { OpenExternal(link); });
 
   fPaneSizes = ReadPaneSizes(ProgramSettingsStore());
   const int layout = fSession.Settings().BrowserLayout();
@@ -792,6 +794,9 @@ void TQuillstreamMainForm::NodeChanged(TNodeItem* node) {
   if (node == fTree->SelectedNode()) {
     fMarks.Mark(TRefreshMark::Actions);
   }
+  if (node != nullptr && node == fList->ShownNode()) {
+    fMarks.Mark(TRefreshMark::TitlePanel);
+  }
 }
 
 void TQuillstreamMainForm::RefreshTick() {
@@ -806,6 +811,9 @@ void TQuillstreamMainForm::RefreshTick() {
     fList->Repaint();
   }
   fMarks.Take(TRefreshMark::Caption);
+  if (fMarks.Take(TRefreshMark::TitlePanel)) {
+    fList->RefreshTitle();
+  }
   if (fMarks.Take(TRefreshMark::Actions)) {
     RefreshActions();
   }

@@ -25,8 +25,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -77,6 +79,7 @@ TNewsListPane::TNewsListPane(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
+  BuildTitlePanel();
   BuildFilterBar();
   layout->addWidget(fView);
 
@@ -138,6 +141,48 @@ TNewsListPane::TNewsListPane(QWidget* parent)
 }
 
 TNewsListPane::~TNewsListPane() = default;
+
+void TNewsListPane::BuildTitlePanel() {
+  // The shown node's title, its counts on the right; a title with a link opens it on a click.
+  fTitlePanel = new QWidget;
+  fTitlePanel->setObjectName("TitlePanel");
+  auto* bar = new QHBoxLayout(fTitlePanel);
+  bar->setContentsMargins(4, 2, 4, 0);
+  fTitle = new QLabel;
+  fTitle->setObjectName("TitleLabel");
+  fTitle->setTextFormat(Qt::PlainText);
+  fTitle->installEventFilter(this);
+  fTitleCaption = new QLabel;
+  fTitleCaption->setObjectName("TitleCaption");
+  fTitleCaption->setTextFormat(Qt::PlainText);
+  bar->addWidget(fTitle, 1);
+  bar->addWidget(fTitleCaption);
+  static_cast<QVBoxLayout*>(layout())->addWidget(fTitlePanel);
+}
+
+void TNewsListPane::RefreshTitle() {
+  const THint hint = fNode != nullptr ? fNode->GetHint() : THint{};
+  const auto firstLine = [](const std::string& text) {
+    return QString::fromStdString(text.substr(0, text.find_first_of("\r\n")));
+  };
+  fTitle->setText(firstLine(hint.Title));
+  fTitleCaption->setText(firstLine(hint.Line4).trimmed());
+  fTitleLink = QString::fromStdString(hint.Line3).trimmed();
+  fTitle->setToolTip(fTitleLink);
+  QFont font = fView->font();
+  if (auto* container = dynamic_cast<const TNewsContainer*>(fNode)) {
+    TScriptFonts fonts;
+    fonts.SetBase(font);
+    font = fonts.For(CharsetScript(container->Charset));
+  }
+  font.setUnderline(!fTitleLink.isEmpty());
+  fTitle->setFont(font);
+  if (fTitleLink.isEmpty()) {
+    fTitle->unsetCursor();
+  } else {
+    fTitle->setCursor(Qt::PointingHandCursor);
+  }
+}
 
 void TNewsListPane::BuildFilterBar() {
   auto* bar = new QHBoxLayout;
@@ -415,6 +460,7 @@ void TNewsListPane::Show(TNodeItem* node, const INewsFilter* criterion) {
     }
   }
   Refill();
+  RefreshTitle();
   if (!sameList && fRetainLastFocused && node != nullptr && !node->NewsGuid.IsNull()) {
     for (const TNewsRow* row : fModel->Rows().VisibleRows()) {
       if (row->Item->Guid == node->NewsGuid) {
@@ -733,6 +779,11 @@ void TNewsListPane::DeleteSelected(bool undelete) {
 }
 
 bool TNewsListPane::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == fTitle && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !fTitleLink.isEmpty()) {
+    emit TitleLinkClicked(fTitleLink);
+    return true;
+  }
   if (watched == fView && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {

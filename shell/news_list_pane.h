@@ -28,6 +28,7 @@ class QDialog;
 class QMenu;
 class QModelIndex;
 class QTimer;
+class QLabel;
 class QTreeView;
 
 namespace qs {
@@ -142,8 +143,13 @@ public:
   void PollMarkAsRead();
   const TMarkAsReadTimer& MarkAsRead() const { return fMarkAsRead; }
 
+  // RefreshTitle shows the shown node's title, counts and link in the panel above the list.
+  void RefreshTitle();
+
 signals:
   void ItemSelected();
+  // TitleLinkClicked: the title of a node with a link was clicked.
+  void TitleLinkClicked(const QString& link);
   // ItemMarkedRead: the delay passed and an item was marked read.
   void ItemMarkedRead();
   // UnreadNotFound: Space found no further unread row in this list.
@@ -156,6 +162,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void BuildTitlePanel();
   void BuildFilterBar();
   void PaintFilterControls();
   void ApplyHeader(const THeaderState& header);
@@ -173,6 +180,10 @@ private:
 
   TNewsListModel* fModel;
   QTreeView* fView;
+  QWidget* fTitlePanel = nullptr;
+  QLabel* fTitle = nullptr;
+  QLabel* fTitleCaption = nullptr;
+  QString fTitleLink;
   QComboBox* fKeyword;
   QComboBox* fStatus;
   QComboBox* fAge;

@@ -24,14 +24,16 @@ bool IsQueuedFromThreads(TMessageId id) {
 
 } // namespace
 
-TWindowNotifier::TWindowNotifier(QObject* context) : fContext(context) {}
+TWindowNotifier::TWindowNotifier(QObject* context) {
+  fReceiver.moveToThread(context->thread());
+}
 
 void TWindowNotifier::SetHandler(THandler handler) {
   fHandler = std::move(handler);
 }
 
 TMessageParam TWindowNotifier::Send(TMessageId id, TMessageParam wParam, TMessageParam lParam) {
-  if (QThread::currentThread() == fContext->thread()) {
+  if (QThread::currentThread() == fReceiver.thread()) {
     return Deliver(id, wParam, lParam);
   }
   if (IsQueuedFromThreads(id)) {
@@ -40,13 +42,14 @@ TMessageParam TWindowNotifier::Send(TMessageId id, TMessageParam wParam, TMessag
   }
   TMessageParam answer = 0;
   QMetaObject::invokeMethod(
-      fContext, [&] { answer = Deliver(id, wParam, lParam); }, Qt::BlockingQueuedConnection);
+      &fReceiver, [&] { answer = Deliver(id, wParam, lParam); }, Qt::BlockingQueuedConnection);
   return answer;
 }
 
 void TWindowNotifier::Post(TMessageId id, TMessageParam wParam, TMessageParam lParam) {
   QMetaObject::invokeMethod(
-      fContext, [this, id, wParam, lParam] { Deliver(id, wParam, lParam); }, Qt::QueuedConnection);
+      &fReceiver, [this, id, wParam, lParam] { Deliver(id, wParam, lParam); },
+      Qt::QueuedConnection);
 }
 
 TMessageParam TWindowNotifier::Deliver(TMessageId id, TMessageParam wParam, TMessageParam lParam) {

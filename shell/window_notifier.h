@@ -35,7 +35,9 @@ public:
 private:
   TMessageParam Deliver(TMessageId id, TMessageParam wParam, TMessageParam lParam);
 
-  QObject* fContext;
+  // fReceiver carries the queued deliveries on the context's thread; messages still queued
+  // when the notifier goes are dropped with it instead of reaching a freed notifier.
+  QObject fReceiver;
   THandler fHandler;
 };
 

@@ -24,6 +24,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
@@ -123,6 +124,40 @@ TEST_F(NewsPanesTest, SelectingAChannelFillsTheListWithDefaultSectionsAndSort) {
   fList.View()->sortByColumn(static_cast<int>(TNewsSection::Headline), Qt::AscendingOrder);
   EXPECT_EQ(Headlines(), (QStringList{"Apple news", "Pear news", "Plum news"}));
   EXPECT_EQ(fList.Columns().Common().SortSection, 4);
+}
+
+TEST_F(NewsPanesTest, TheTitlePanelShowsTheShownNodeAndOffersItsLink) {
+  fChannel->Title = "Gadget Weekly\nsecond line";
+  fChannel->Link = "https://gadgets.example/";
+  fList.resize(600, 300);
+  fList.show();
+  QSignalSpy clicked(&fList, &TNewsListPane::TitleLinkClicked);
+  auto* title = fList.findChild<QLabel*>("TitleLabel");
+  auto* caption = fList.findChild<QLabel*>("TitleCaption");
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(caption, nullptr);
+
+  fList.Show(fChannel);
+  EXPECT_EQ(title->text(), "Gadget Weekly") << "the first line only";
+  EXPECT_EQ(caption->text(), "Total: 3     Unread: 2");
+  EXPECT_EQ(title->toolTip(), "https://gadgets.example/");
+  EXPECT_TRUE(title->font().underline());
+  QTest::mouseClick(title, Qt::LeftButton);
+  ASSERT_EQ(clicked.count(), 1);
+  EXPECT_EQ(clicked.at(0).at(0).toString(), "https://gadgets.example/");
+
+  // Counts follow once the window asks again; a node without a link offers none.
+  fPear->SetFlag(news_flag::kUnread, false);
+  fList.RefreshTitle();
+  EXPECT_EQ(caption->text(), "Total: 3     Unread: 1");
+  fList.Show(fOther);
+  EXPECT_EQ(title->text(), "Other");
+  EXPECT_FALSE(title->font().underline());
+  QTest::mouseClick(title, Qt::LeftButton);
+  EXPECT_EQ(clicked.count(), 1);
+  fList.Show(nullptr);
+  EXPECT_TRUE(title->text().isEmpty());
+  EXPECT_TRUE(caption->text().isEmpty());
 }
 
 TEST_F(NewsPanesTest, ACountChangeRepaintsOnlyTheRowsOfTheNodeAndItsFolders) {
