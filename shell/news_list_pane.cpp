@@ -5,10 +5,12 @@
 #include "shell/news_row_delegate.h"
 
 #include "forms/news_row_look.h"
+#include "foundation/text/html_text.h"
 #include "model/folder.h"
 #include "model/model_roots.h"
 #include "model/news_container.h"
 #include "model/node_item.h"
+#include "model/site.h"
 #include "model/smart_folder.h"
 #include "settings/configuration.h"
 #include "settings/settings_store.h"
@@ -163,10 +165,14 @@ void TNewsListPane::BuildTitlePanel() {
 void TNewsListPane::RefreshTitle() {
   const THint hint = fNode != nullptr ? fNode->GetHint() : THint{};
   const auto firstLine = [](const std::string& text) {
-    return QString::fromStdString(text.substr(0, text.find_first_of("\r\n")));
+    return text.substr(0, text.find_first_of("\r\n"));
   };
-  fTitle->setText(firstLine(hint.Title));
-  fTitleCaption->setText(firstLine(hint.Line4).trimmed());
+  // A feed's title is markup (entities, tags); the panel shows its text.
+  const auto* site = dynamic_cast<const TSite*>(fNode);
+  fTitle->setText(QString::fromStdString(site != nullptr && !site->Title.empty()
+                                             ? TrimmedHtmlText(firstLine(site->Title))
+                                             : firstLine(hint.Title)));
+  fTitleCaption->setText(QString::fromStdString(firstLine(hint.Line4)).trimmed());
   fTitleLink = QString::fromStdString(hint.Line3).trimmed();
   fTitle->setToolTip(fTitleLink);
   QFont font = fView->font();

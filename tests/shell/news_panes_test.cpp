@@ -127,7 +127,7 @@ TEST_F(NewsPanesTest, SelectingAChannelFillsTheListWithDefaultSectionsAndSort) {
 }
 
 TEST_F(NewsPanesTest, TheTitlePanelShowsTheShownNodeAndOffersItsLink) {
-  fChannel->Title = "Gadget Weekly\nsecond line";
+  fChannel->Title = "Gadget &amp; Weekly\nsecond line";
   fChannel->Link = "https://gadgets.example/";
   fList.resize(600, 300);
   fList.show();
@@ -138,7 +138,7 @@ TEST_F(NewsPanesTest, TheTitlePanelShowsTheShownNodeAndOffersItsLink) {
   ASSERT_NE(caption, nullptr);
 
   fList.Show(fChannel);
-  EXPECT_EQ(title->text(), "Gadget Weekly") << "the first line only";
+  EXPECT_EQ(title->text(), "Gadget & Weekly") << "the first line, as text";
   EXPECT_EQ(caption->text(), "Total: 3     Unread: 2");
   EXPECT_EQ(title->toolTip(), "https://gadgets.example/");
   EXPECT_TRUE(title->font().underline());
