@@ -12,6 +12,7 @@
 #include "model/clock.h"
 #include "model/feed_list.h"
 #include "model/folder.h"
+#include "model/model_roots.h"
 #include "model/news_container.h"
 #include "model/node_factory.h"
 #include "transfer/url_tools.h"
@@ -550,7 +551,9 @@ void TfrmRSSSiteWiz::StartNextPending() {
 void TfrmRSSSiteWiz::StartUpdateOf(TSite& site) {
   fRunning.insert(&site);
   site.StartUpdate(fWizardNotifier);
-  if (!site.IsUpdating()) {
+  // A started update stays in the running queue until its end message is handled; its state
+  // cannot tell, as an update that failed at once may have ended already.
+  if (!Roots().RunningQueue().Contains(&site)) {
     // The update could not start (the program is closing): it reports no end.
     fRunning.erase(&site);
     site.SetStatusText("Stopped");
