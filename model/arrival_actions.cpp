@@ -13,17 +13,23 @@ TFolder& TArrivalActions::Views() const {
 }
 
 void TArrivalActions::ForEachActingNode(TNewsContainer& container, const TNewsItem& item,
+                                        bool (TNewsActions::*acts)() const,
                                         const std::function<void(TNodeItem&)>& run) const {
-  run(container);
+  if ((container.Actions.*acts)()) {
+    run(container);
+  }
   for (TFolder* folder = container.Parent(); folder != nullptr; folder = folder->Parent()) {
-    run(*folder);
+    if ((folder->Actions.*acts)()) {
+      run(*folder);
+    }
   }
   // Each smart folder is tested when its turn comes, against the item as the actions before
   // it left it.
   Views().ForEach(
       [&](TNodeItem& node) {
         auto* smart = dynamic_cast<TSmartFolder*>(&node);
-        if (smart != nullptr && smart->InScope(container, false) && smart->MatchesItem(item)) {
+        if (smart != nullptr && (smart->Actions.*acts)() && smart->InScope(container, false) &&
+            smart->MatchesItem(item)) {
           run(*smart);
         }
         return true;
@@ -31,19 +37,13 @@ void TArrivalActions::ForEachActingNode(TNewsContainer& container, const TNewsIt
       true);
 }
 
-std::vector<TNodeItem*> TArrivalActions::ActingNodes(TNewsContainer& container,
-                                                     const TNewsItem& item) const {
-  std::vector<TNodeItem*> nodes;
-  ForEachActingNode(container, item, [&](TNodeItem& node) { nodes.push_back(&node); });
-  return nodes;
-}
-
 void TArrivalActions::ApplyToItem(TNewsContainer& container, TNewsItem& item) {
-  ForEachActingNode(container, item, [&](TNodeItem& node) { node.Actions.ApplyToItem(item); });
+  ForEachActingNode(container, item, &TNewsActions::ChangesItems,
+                    [&](TNodeItem& node) { node.Actions.ApplyToItem(item); });
 }
 
 void TArrivalActions::NotifyItem(TNewsContainer& container, const TNewsItemPtr& item) {
-  ForEachActingNode(container, *item, [&](TNodeItem& node) {
+  ForEachActingNode(container, *item, &TNewsActions::NotifiesItems, [&](TNodeItem& node) {
     node.Actions.NotifyItem(node.Notifier(), node, *item);
   });
 }

@@ -9,10 +9,10 @@
 // that an action deleted is announced by no one.
 #pragma once
 
+#include "model/news_actions.h"
 #include "model/news_container.h"
 
 #include <functional>
-#include <vector>
 
 namespace qs {
 
@@ -27,14 +27,14 @@ public:
   void NotifyItem(TNewsContainer& container, const TNewsItemPtr& item) override;
   void NotifyArrival(TNodeItem& node) override;
 
-  // ActingNodes lists the nodes whose actions would run for the item as it is now.
-  std::vector<TNodeItem*> ActingNodes(TNewsContainer& container, const TNewsItem& item) const;
-
 private:
   TFolder& Views() const;
-  // ForEachActingNode calls run for each acting node in turn, testing each smart folder
-  // only when its turn comes.
+  // ForEachActingNode calls run for each acting node in turn whose actions do something in
+  // this phase (`acts`), testing each smart folder only when its turn comes. Smart folders
+  // without such actions are not tested at all: most have none, and testing every one
+  // against every arriving item would cost more than the rest of the merge.
   void ForEachActingNode(TNewsContainer& container, const TNewsItem& item,
+                         bool (TNewsActions::*acts)() const,
                          const std::function<void(TNodeItem&)>& run) const;
 
   TFolder* fViews;

@@ -120,6 +120,16 @@ bool TNewsActions::ReadProperty(const std::string& name, TQSReader& reader) {
   return true;
 }
 
+bool TNewsActions::ChangesItems() const {
+  return SetRead || SetFlag || SetOfflineHTML || SetWatch || SetDeleted || ColorUse;
+}
+
+bool TNewsActions::NotifiesItems() const {
+  return (ShowPopup && !ShowSummary) || Pronounce || (EmailSend && !EmailAddress.empty()) ||
+         PrintMessage || (PrgRun && !PrgCommand.empty()) || SetRead || SetFlag || SetOfflineHTML ||
+         AttDownload || SetWatch;
+}
+
 void TNewsActions::ApplyToItem(TNewsItem& item) const {
   if (SetRead) {
     item.SetFlag(news_flag::kUnread, false);

@@ -57,6 +57,10 @@ struct TNewsActions {
   bool PrgWait = false;
 
   void Reset() { *this = TNewsActions{}; }
+  // ChangesItems: ApplyToItem would change an item; NotifiesItems: NotifyItem would send a
+  // message or call a hook. A node whose actions do neither need not be asked about an item.
+  bool ChangesItems() const;
+  bool NotifiesItems() const;
   // Write writes the List that follows "ACTIONS".
   void Write(TQSWriter& writer) const;
   // ReadProperty handles the node-level names "ACTIONS" and "FLAGS"; false for any other.

@@ -148,6 +148,83 @@ TEST_F(NewsActionsTest, ActionsRunContainerThenFoldersThenSmartFolders) {
   }
 }
 
+// A smart folder is asked about an arriving item only when its actions do something, so
+// each single action of a view must still count as doing something.
+TEST_F(NewsActionsTest, EachSingleActionOfASmartFolderRuns) {
+  struct TCase {
+    const char* Name;
+    void (*Choose)(TNewsActions&);
+    bool (*Took)(const TNewsItem&, TRecordingNotifier&);
+  };
+  const TCase cases[] = {
+      {"read", [](TNewsActions& a) { a.SetRead = true; },
+       [](const TNewsItem& i, TRecordingNotifier&) {
+         return i.IsRead();
+       }},
+      {"flag", [](TNewsActions& a) { a.SetFlag = true; },
+       [](const TNewsItem& i, TRecordingNotifier&) {
+         return i.IsFlagged();
+       }},
+      {"offline", [](TNewsActions& a) { a.SetOfflineHTML = true; },
+       [](const TNewsItem& i, TRecordingNotifier&) {
+         return i.IsOffline();
+       }},
+      {"watch", [](TNewsActions& a) { a.SetWatch = true; },
+       [](const TNewsItem& i, TRecordingNotifier&) {
+         return i.IsWatched();
+       }},
+      {"delete", [](TNewsActions& a) { a.SetDeleted = true; },
+       [](const TNewsItem& i, TRecordingNotifier&) {
+         return i.IsDeleted();
+       }},
+      {"colour",
+       [](TNewsActions& a) {
+         a.ColorUse = true;
+         a.ColorGroup = "Red";
+       },
+       [](const TNewsItem& i, TRecordingNotifier&) {
+         return i.ColorGroup == "Red";
+       }},
+      {"pop-up", [](TNewsActions& a) { a.ShowPopup = true; },
+       [](const TNewsItem&, TRecordingNotifier& w) {
+         return w.Count(msg::kActionShowPopup) == 1;
+       }},
+      {"pronounce", [](TNewsActions& a) { a.Pronounce = true; },
+       [](const TNewsItem&, TRecordingNotifier& w) {
+         return w.Count(msg::kActionPronounce) == 1;
+       }},
+      {"e-mail",
+       [](TNewsActions& a) {
+         a.EmailSend = true;
+         a.EmailAddress = "me@example.org";
+       },
+       [](const TNewsItem&, TRecordingNotifier& w) {
+         return w.Count(msg::kActionEmail) == 1;
+       }},
+      {"print", [](TNewsActions& a) { a.PrintMessage = true; },
+       [](const TNewsItem&, TRecordingNotifier& w) {
+         return w.Count(msg::kActionPrint) == 1;
+       }},
+      {"program",
+       [](TNewsActions& a) {
+         a.PrgRun = true;
+         a.PrgCommand = "true";
+       },
+       [](const TNewsItem&, TRecordingNotifier& w) {
+         return w.Count(msg::kActionRunProgram) == 1;
+       }},
+  };
+  TSmartFolder* unread = AddSmartFolder(0x40001); // is unread: every arrival
+  int n = 0;
+  for (const TCase& c : cases) {
+    unread->Actions.Reset();
+    c.Choose(unread->Actions);
+    fWindow.Clear();
+    TNewsItemPtr item = Arrive("a" + std::to_string(n++));
+    EXPECT_TRUE(c.Took(*item, fWindow)) << c.Name;
+  }
+}
+
 TEST_F(NewsActionsTest, NotifyItemSendsItsMessagesAndQueuesAttachments) {
   TNewsActions& a = fChannel->Actions;
   a.Pronounce = a.PrintMessage = a.AttDownload = true;
