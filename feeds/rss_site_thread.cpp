@@ -13,10 +13,15 @@
 #include "transfer/http_transfer.h"
 #include "transfer/url_tools.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 namespace qs {
 namespace {
@@ -50,6 +55,89 @@ bool IsBlank(std::string_view body) {
 bool IsPermanentRedirect(int status) {
   return status == 301 || status == 308;
 }
+
+// TIconChecks remembers when any channel last asked for each icon file, so that the
+// channels of one host share one request a day for their /favicon.ico instead of each
+// asking for it (a thousand feeds of one site asked a thousand times in a round).
+class TIconChecks {
+public:
+  // Claim takes the file's check for the caller (true) when nobody asked for it within a
+  // day of now; otherwise false, with `checked` set to when somebody did.
+  bool Claim(const std::string& file, TDateTime now, TDateTime& checked) {
+    std::lock_guard guard(fLock);
+    auto [entry, added] = fChecks.try_emplace(file, TCheck{now, false});
+    if (!added && now - entry->second.When < 1.0 && now >= entry->second.When) {
+      checked = entry->second.When;
+      return false;
+    }
+    entry->second = {now, false};
+    return true;
+  }
+  // Answered ends the claimed check; Release forgets one stopped before it had an answer.
+  void Answered(const std::string& file) { End(file, false); }
+  void Release(const std::string& file) { End(file, true); }
+  // WaitForAnswer waits until the file's check has ended, at most `limit`, looking at
+  // `stopped` in between.
+  void WaitForAnswer(const std::string& file, const std::function<bool()>& stopped,
+                     std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::unique_lock guard(fLock);
+    while (std::chrono::steady_clock::now() < until && !stopped()) {
+      const auto entry = fChecks.find(file);
+      if (entry == fChecks.end() || entry->second.Answered) {
+        return;
+      }
+      fEnded.wait_for(guard, std::chrono::milliseconds(100));
+    }
+  }
+
+private:
+  struct TCheck {
+    TDateTime When;
+    bool Answered;
+  };
+
+  void End(const std::string& file, bool forget) {
+    {
+      std::lock_guard guard(fLock);
+      if (forget) {
+        fChecks.erase(file);
+      } else if (const auto entry = fChecks.find(file); entry != fChecks.end()) {
+        entry->second.Answered = true;
+      }
+    }
+    fEnded.notify_all();
+  }
+
+  std::mutex fLock;
+  std::condition_variable fEnded;
+  std::unordered_map<std::string, TCheck> fChecks;
+};
+
+TIconChecks& IconChecks() {
+  static TIconChecks checks;
+  return checks;
+}
+
+// TIconClaim ends a claimed icon check however the request ends: answered once Taken is
+// set, forgotten (for the next channel to ask) when it was stopped or failed to start.
+class TIconClaim {
+public:
+  explicit TIconClaim(const std::string& file) : fFile(file) {}
+  ~TIconClaim() {
+    if (Taken)
+      IconChecks().Answered(fFile);
+    else
+      IconChecks().Release(fFile);
+  }
+  TIconClaim(const TIconClaim&) = delete;
+  TIconClaim& operator=(const TIconClaim&) = delete;
+
+  bool Taken = false;
+
+private:
+  const std::string& fFile;
+};
 
 } // namespace
 
@@ -126,6 +214,7 @@ void TRSSSiteThread::Execute() {
   fLoginUrl = fSite.Url;
   TNewsFeedSite& site = fSite;
   fStoredBefore = PropertiesWithoutStamps(site);
+  fSharedIconFile.clear();
   site.Skipped = false;
   site.NewCount = 0;
   int added = 0;
@@ -148,6 +237,13 @@ void TRSSSiteThread::Execute() {
     }
   } catch (...) {
     normal = false;
+  }
+  if (!fSharedIconFile.empty()) {
+    IconChecks().WaitForAnswer(
+        fSharedIconFile, [this] { return StopRequested(); }, std::chrono::seconds(15));
+    if (site.Icon().LoadFromFile(fSharedIconFile)) {
+      site.NotifyRepaint();
+    }
   }
   Finish(normal);
 }
@@ -275,13 +371,13 @@ std::string TRSSSiteThread::ReadLocalFeed(const std::string& url) {
   std::error_code error;
   if (!in || std::filesystem::is_directory(path, error)) {
     const std::string message = Format("Cannot open file \"%s\".", path.c_str());
-    fSite.AppendLog("Error: " + message + kCrLf);
+    fSite.AppendLog({"Error: ", message, kCrLf});
     fSite.SetStatusText("File not found", message);
     throw Exception(message);
   }
   std::ostringstream body;
   body << in.rdbuf();
-  fSite.AppendLog(url + kCrLf + body.str() + kCrLf);
+  fSite.AppendLog({url, kCrLf, body.str(), kCrLf});
   return body.str();
 }
 
@@ -342,8 +438,8 @@ bool TRSSSiteThread::FetchFeed(const std::string& url, const std::string& label,
     fAnnounced = -1;
     fFeedStatus = fetched.Response.StatusCode;
     status = fetched.Response.StatusCode;
-    site.AppendLog(fetched.Log + kCrLf +
-                   (fetched.ErrorBody.empty() ? fetched.Body : fetched.ErrorBody) + kCrLf);
+    site.AppendLog(
+        {fetched.Log, kCrLf, fetched.ErrorBody.empty() ? fetched.Body : fetched.ErrorBody, kCrLf});
     if (fetched.NetError == TNetErrorKind::Stopped || StopRequested()) {
       throw EStopped();
     }
@@ -415,14 +511,23 @@ void TRSSSiteThread::FetchFavicon() {
     return;
   }
   TSiteIcon& icon = site.Icon();
-  const std::filesystem::path cache =
-      std::filesystem::path(Roots().DataFolder()) / icon.IconFileName(site.Url);
-  const bool cached = icon.LoadFromFile(cache.string());
+  const std::string cache =
+      (std::filesystem::path(Roots().DataFolder()) / icon.IconFileName(site.Url)).string();
+  const bool cached = icon.LoadFromFile(cache);
   const TDateTime now = ModelNow();
   // The icon is asked for at most once a day, also when the last attempt found none.
   if (now - icon.LastChecked < 1.0 && now >= icon.LastChecked) {
     return;
   }
+  TDateTime checked = 0;
+  if (!IconChecks().Claim(cache, now, checked)) {
+    // Another channel of the host asked today, or is asking now: its answer is read from
+    // the shared file when this update ends.
+    icon.LastChecked = checked;
+    fSharedIconFile = cached ? std::string() : cache;
+    return;
+  }
+  TIconClaim claim(cache);
   site.SetStatusText("Loading icon");
   site.NotifyRepaint();
   THttpRequest request;
@@ -434,12 +539,13 @@ void TRSSSiteThread::FetchFavicon() {
   request.MaxBodySize = 1024 * 1024;
   Checkpoint();
   TFetchResult fetched = FetchUrl(fHttp, *fSettings, request);
-  icon.LastChecked = now;
   if (fetched.NetError == TNetErrorKind::Stopped || StopRequested()) {
     site.SetStatusText("Stopped");
     site.NotifyRepaint();
     throw EStopped();
   }
+  icon.LastChecked = now;
+  claim.Taken = true;
   if (fetched.Outcome != THttpOutcome::Ok || !IsIconImage(fetched.Body)) {
     // An icon that cannot be had only shows; the feed is fetched all the same.
     if (fetched.Outcome != THttpOutcome::NotModified) {
@@ -454,13 +560,11 @@ void TRSSSiteThread::FetchFavicon() {
   icon.LastModified = fetched.Validators.LastModified;
   icon.SetIconData(fetched.Body);
   try {
-    std::error_code error;
-    std::filesystem::create_directories(cache.parent_path(), error);
-    icon.SaveToFile(cache.string());
+    icon.SaveToFile(cache);
   } catch (const Exception& error) {
     site.SetStatusText(error.Message(), error.Message());
   }
-  site.AppendLog(fetched.Log + kCrLf);
+  site.AppendLog({fetched.Log, kCrLf});
   site.NotifyRepaint();
 }
 

@@ -76,7 +76,8 @@ private:
   TNewsFeedSite& fSite;
   THttpClient fHttp;
   std::shared_ptr<const TConfiguration> fSettings;
-  std::string fLoginUrl; // the address the channel's credentials are sent to (its origin)
+  std::string fLoginUrl;       // the address the channel's credentials are sent to (its origin)
+  std::string fSharedIconFile; // the icon another channel of the host is fetching
   std::atomic<std::int64_t> fAnnounced{-1};
   int fFeedStatus = 0;    // HTTP status of the last feed request (0: none)
   bool fComplete = false; // the last document was a whole feed (not a delta, not empty)

@@ -1,6 +1,7 @@
 // model/site.cpp: channels: their stored sequence, passwords, icons and state texts.
 #include "model/site.h"
 
+#include "foundation/base/atomic_file.h"
 #include "foundation/base/format.h"
 #include "foundation/filer/qs_reader.h"
 #include "foundation/filer/qs_writer.h"
@@ -125,14 +126,8 @@ bool TSiteIcon::LoadFromFile(const std::string& path) {
 }
 
 void TSiteIcon::SaveToFile(const std::string& path) const {
-  const std::string data = IconData();
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  if (!out) {
-    throw Exception(Format("Cannot write file \"%s\".", path.c_str()));
-  }
+  // Replaced whole: the channels of one host read the file while it is refreshed.
+  WriteFileAtomically(path, IconData(), {.CreateFolders = true});
 }
 
 int TSiteIcon::GetImageIndex(IImageList* images) {
@@ -466,12 +461,14 @@ void TSite::SetEncoding(const std::string& name) {
   fEncoding = name;
 }
 
-void TSite::AppendLog(const std::string& text) {
+void TSite::AppendLog(std::initializer_list<std::string_view> parts) {
   if (!ServerResponse) {
     return;
   }
   std::lock_guard guard(fLogLock);
-  fServerLog += text;
+  for (std::string_view part : parts) {
+    fServerLog += part;
+  }
 }
 
 std::string TSite::TitleAsName() const {

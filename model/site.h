@@ -14,9 +14,11 @@
 
 #include "model/node_item.h"
 
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qs {
 
@@ -84,8 +86,10 @@ public:
   virtual void EncodingChanged(const std::string& oldName, const std::string& newName);
   void SetEncoding(const std::string& name);
   const std::string& Encoding() const { return fEncoding; }
-  // AppendLog adds to the server log while ServerResponse is on.
-  void AppendLog(const std::string& text);
+  // AppendLog adds to the server log while ServerResponse is on; the parts are joined only
+  // then (a whole feed body is one of them).
+  void AppendLog(std::initializer_list<std::string_view> parts);
+  void AppendLog(std::string_view text) { AppendLog({text}); }
   std::string ServerLog() const;
   void ClearServerLog();
 

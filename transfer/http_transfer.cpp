@@ -16,6 +16,7 @@ namespace qs {
 namespace {
 
 constexpr size_t kMaxErrorBody = 64 * 1024;
+constexpr std::int64_t kMaxExpected = 16 * 1024 * 1024;
 constexpr int kMaxRedirects = 10;
 
 enum class TMethod { Get, Put };
@@ -57,6 +58,7 @@ class TAppendSink : public IByteSink {
 public:
   explicit TAppendSink(std::string& data) : fData(data) {}
   void Write(std::string_view bytes) override { fData.append(bytes); }
+  void Expect(std::size_t size) override { fData.reserve(fData.size() + size); }
 
 private:
   std::string& fData;
@@ -110,8 +112,15 @@ private:
     const THttpResponse& response = fClient.LastResponse();
     fSuccess = IsSuccess(StatusOf(response.StatusLine));
     const bool gzip = fGzipOffered && IsGzipEncoding(response.Header("Content-Encoding"));
-    if (!gzip)
+    if (!gzip) {
+      // The announced length is only a hint: room for at most 16 MB is made ahead.
+      std::int64_t length = 0;
+      const std::string announced = response.Header("Content-Length");
+      std::from_chars(announced.data(), announced.data() + announced.size(), length);
+      if (fSuccess && fTarget != nullptr && length > 0)
+        fTarget->Expect(static_cast<std::size_t>(std::min<std::int64_t>(length, kMaxExpected)));
       return;
+    }
     if (fSuccess && fTarget != nullptr)
       fGzip.emplace(*fTarget, fMaxDecoded);
     else if (!fSuccess)

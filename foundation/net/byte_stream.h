@@ -18,6 +18,9 @@ class IByteSink {
 public:
   virtual ~IByteSink() = default;
   virtual void Write(std::string_view bytes) = 0;
+  // Expect tells, before the first Write, how many bytes the body announced; a sink that
+  // keeps the body may make room for them at once.
+  virtual void Expect(std::size_t /*size*/) {}
 };
 
 // IByteSource supplies an upload. Read fills at most `size` bytes and returns how many it
@@ -35,6 +38,7 @@ public:
 class TStringSink : public IByteSink {
 public:
   void Write(std::string_view bytes) override { fData.append(bytes); }
+  void Expect(std::size_t size) override { fData.reserve(fData.size() + size); }
   const std::string& Data() const { return fData; }
 
 private:

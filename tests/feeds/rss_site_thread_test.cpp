@@ -264,6 +264,27 @@ TEST_F(FeedUpdateTest, AFaviconRefusedWithGoneLeavesCheckingOnAndIsAskedOnceADay
   EXPECT_EQ(fServer.RequestsFor("/favicon.ico").size(), 2u);
 }
 
+TEST_F(FeedUpdateTest, ChannelsOfOneHostShareOneIconRequestADay) {
+  TFixedClock clock(EncodeDateTime({2024, 3, 4, 12, 0, 0, 0}));
+  SetModelClock(&clock);
+  fServer.Serve("/favicon.ico", 200, std::string("\0\0\1\0icon", 8), "image/x-icon");
+  std::vector<TNewsFeedSite*> sites;
+  for (int i = 0; i < 6; ++i) {
+    const std::string path = "/feed" + std::to_string(i) + ".xml";
+    fServer.Serve(path, 200, Rss({{"a", "A"}}));
+    sites.push_back(Subscribe(path));
+  }
+  Update({sites[0], sites[1], sites[2], sites[3], sites[4], sites[5]});
+  EXPECT_EQ(fServer.RequestsFor("/favicon.ico").size(), 1u);
+  for (TNewsFeedSite* site : sites) {
+    EXPECT_EQ(site->StatusText(), "OK") << site->Name;
+    EXPECT_EQ(site->Icon().IconData().size(), 8u) << site->Name;
+  }
+  clock.Advance(1.1); // the next day one of them asks again
+  Update({sites[0], sites[1], sites[2], sites[3], sites[4], sites[5]});
+  EXPECT_EQ(fServer.RequestsFor("/favicon.ico").size(), 2u);
+}
+
 TEST_F(FeedUpdateTest, RedirectDocumentsAreFollowedAtMostTenTimes) {
   const auto redirectTo = [&](const std::string& location) {
     return "<redirect><newLocation>" + location + "</newLocation></redirect>";
