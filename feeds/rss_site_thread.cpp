@@ -502,7 +502,13 @@ bool TRSSSiteThread::FetchFeed(const std::string& url, const std::string& label,
 
 void TRSSSiteThread::FetchFavicon() {
   TNewsFeedSite& site = fSite;
-  if (ModelOptions()->DoNotDownloadFavicon || fSettings->DoNotDownloadFavicon() ||
+  TSiteIcon& icon = site.Icon();
+  const TDateTime now = ModelNow();
+  // The icon is asked for at most once a day, also when the last attempt found none. The
+  // file (read with the channel) is read again when the day's check comes, since another
+  // channel of the host may have refreshed it.
+  if ((now - icon.LastChecked < 1.0 && now >= icon.LastChecked) ||
+      ModelOptions()->DoNotDownloadFavicon || fSettings->DoNotDownloadFavicon() ||
       site.Url.starts_with(kFileScheme) || Roots().DataFolder().empty()) {
     return;
   }
@@ -510,21 +516,15 @@ void TRSSSiteThread::FetchFavicon() {
   if (iconUrl.empty() || UrlSchemeOf(iconUrl) != TUrlScheme::Http) {
     return;
   }
-  TSiteIcon& icon = site.Icon();
   const std::string cache =
       (std::filesystem::path(Roots().DataFolder()) / icon.IconFileName(site.Url)).string();
   const bool cached = icon.LoadFromFile(cache);
-  const TDateTime now = ModelNow();
-  // The icon is asked for at most once a day, also when the last attempt found none.
-  if (now - icon.LastChecked < 1.0 && now >= icon.LastChecked) {
-    return;
-  }
   TDateTime checked = 0;
   if (!IconChecks().Claim(cache, now, checked)) {
     // Another channel of the host asked today, or is asking now: its answer is read from
     // the shared file when this update ends.
     icon.LastChecked = checked;
-    fSharedIconFile = cached ? std::string() : cache;
+    fSharedIconFile = cache;
     return;
   }
   TIconClaim claim(cache);

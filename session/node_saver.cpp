@@ -1,6 +1,7 @@
 // session/node_saver.cpp: node files written on worker threads.
 #include "session/node_saver.h"
 
+#include "foundation/base/atomic_file.h"
 #include "model/node_item.h"
 #include "storage/stamp_journal.h"
 
@@ -8,6 +9,12 @@
 #include <cstdint>
 
 namespace qs {
+namespace {
+
+// kMaxUnflushed bounds the files a worker writes before it flushes their folder.
+constexpr size_t kMaxUnflushed = 64;
+
+} // namespace
 
 TNodeSaver::TNodeSaver(size_t workers) : fWorkers(workers) {
   for (TWorker& worker : fWorkers) {
@@ -29,7 +36,8 @@ bool TNodeSaver::Pending(const TNodeItem& node) {
   TWorker& worker = WorkerOf(node);
   std::lock_guard guard(worker.Lock);
   return worker.Saving == &node ||
-         std::find(worker.Queue.begin(), worker.Queue.end(), &node) != worker.Queue.end();
+         std::find(worker.Queue.begin(), worker.Queue.end(), &node) != worker.Queue.end() ||
+         std::find(worker.Written.begin(), worker.Written.end(), &node) != worker.Written.end();
 }
 
 void TNodeSaver::SaveStamps(TNodeItem& node, TStampJournal& journal) {
@@ -72,27 +80,42 @@ void TNodeSaver::Finish() {
 }
 
 void TNodeSaver::Work(TWorker& worker) {
+  TFolderSyncBatch folders;
   for (;;) {
     TNodeItem* node = nullptr;
+    bool flush = false;
     {
       std::unique_lock guard(worker.Lock);
-      worker.Busy = false;
       worker.Saving = nullptr;
-      worker.Idle.notify_all();
-      worker.Arrived.wait(guard, [&] { return worker.Closing || !worker.Queue.empty(); });
-      if (worker.Queue.empty()) {
-        return;
+      flush = !worker.Written.empty() &&
+              (worker.Queue.empty() || worker.Written.size() >= kMaxUnflushed);
+      if (!flush) {
+        worker.Busy = false;
+        worker.Idle.notify_all();
+        worker.Arrived.wait(guard, [&] { return worker.Closing || !worker.Queue.empty(); });
+        if (worker.Queue.empty()) {
+          return;
+        }
+        node = worker.Queue.front();
+        worker.Queue.pop_front();
+        worker.Busy = true;
+        worker.Saving = node;
       }
-      node = worker.Queue.front();
-      worker.Queue.pop_front();
-      worker.Busy = true;
-      worker.Saving = node;
+    }
+    if (flush) {
+      folders.Flush();
+      std::lock_guard guard(worker.Lock);
+      worker.Written.clear();
+      continue;
     }
     try {
+      TFolderSyncBatch::TScope scope(folders);
       node->SaveNodeFile(true);
     } catch (const std::exception&) {
       // The node stays modified; the save at shutdown tries again and reports the failure.
     }
+    std::lock_guard guard(worker.Lock);
+    worker.Written.push_back(node);
   }
 }
 

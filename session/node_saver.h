@@ -4,6 +4,9 @@
 // A node always goes to the same worker, so two saves of one node never overlap. A save that
 // fails leaves the node modified: the save at shutdown tries it again and reports it. A check
 // that changed only a node's stamps goes to the data folder's journal instead (SaveStamps).
+// A worker with more saves queued flushes the folder of the files it wrote once, when its
+// queue runs empty (or after 64 files), instead of after each file; until then the node
+// counts as pending.
 #pragma once
 
 #include <condition_variable>
@@ -43,7 +46,8 @@ private:
     std::condition_variable Arrived;
     std::condition_variable Idle; // the queue is empty and no save runs
     std::deque<TNodeItem*> Queue;
-    TNodeItem* Saving = nullptr; // the node being written
+    TNodeItem* Saving = nullptr;     // the node being written
+    std::vector<TNodeItem*> Written; // written, their folder not flushed yet
     bool Busy = false;
     bool Closing = false;
     std::thread Thread;

@@ -4,10 +4,12 @@
 
 #include "foundation/base/format.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,6 +55,8 @@ mode_t ProcessUmask() {
   }();
   return mask;
 }
+
+thread_local TFolderSyncBatch* tFolderSyncBatch = nullptr;
 
 } // namespace
 
@@ -112,7 +116,12 @@ void TAtomicFileWriter::Commit() {
     ::unlink(fTemporary.c_str());
     Fail("Cannot replace file \"%s\". %s", fTarget, error);
   }
-  SyncFolder(fTarget.has_parent_path() ? fTarget.parent_path() : std::filesystem::path("."));
+  const std::filesystem::path folder =
+      fTarget.has_parent_path() ? fTarget.parent_path() : std::filesystem::path(".");
+  if (tFolderSyncBatch != nullptr)
+    tFolderSyncBatch->Add(folder);
+  else
+    SyncFolder(folder);
 }
 
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& target) {
@@ -168,6 +177,24 @@ void SyncFolder(const std::filesystem::path& folder) {
   TFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.Get() >= 0)
     ::fsync(fd.Get());
+}
+
+TFolderSyncBatch::TScope::TScope(TFolderSyncBatch& batch)
+    : fOuter(std::exchange(tFolderSyncBatch, &batch)) {}
+
+TFolderSyncBatch::TScope::~TScope() {
+  tFolderSyncBatch = fOuter;
+}
+
+void TFolderSyncBatch::Add(const std::filesystem::path& folder) {
+  if (std::find(fFolders.begin(), fFolders.end(), folder) == fFolders.end())
+    fFolders.push_back(folder);
+}
+
+void TFolderSyncBatch::Flush() {
+  for (const std::filesystem::path& folder : fFolders)
+    SyncFolder(folder);
+  fFolders.clear();
 }
 
 } // namespace qs

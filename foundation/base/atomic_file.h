@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace qs {
 
@@ -81,5 +82,34 @@ std::filesystem::path CopyAside(const std::filesystem::path& path);
 // SyncFolder flushes a folder's entries (renames and new files) to disk; errors are
 // ignored, as some file systems cannot flush folders.
 void SyncFolder(const std::filesystem::path& folder);
+
+// TFolderSyncBatch lets a thread that writes many files in a row flush their folder once
+// instead of after every file: while a TScope of the batch is open on a thread, the atomic
+// writes of that thread leave their folder to the batch, and Flush flushes each folder
+// gathered since the last Flush. Until then a power cut may bring back the older complete
+// version of such a file, never a damaged one; the writer must not count the new version as
+// safe on disk before Flush returns.
+class TFolderSyncBatch {
+public:
+  class TScope {
+  public:
+    explicit TScope(TFolderSyncBatch& batch);
+    ~TScope();
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+
+  private:
+    TFolderSyncBatch* fOuter;
+  };
+
+  void Flush();
+  bool Empty() const { return fFolders.empty(); }
+
+private:
+  friend class TAtomicFileWriter;
+  void Add(const std::filesystem::path& folder);
+
+  std::vector<std::filesystem::path> fFolders;
+};
 
 } // namespace qs
