@@ -21,6 +21,9 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -181,18 +184,20 @@ std::string TNodeItem::BlackoutReason(TDateTime now) const {
   // A last update in the future (a clock set back) counts as none.
   const TDateTime lastUpdated = Schedule.LastUpdated > now ? 0 : Schedule.LastUpdated;
   const double minutes = std::round((now - lastUpdated) * 1440.0);
-  const TDateParts utc = DecodeDateTime(LocalToUtc(now));
-  const uint32_t hourBit = 1u << utc.Hour;
-  // DayOfWeek counts from Sunday = 1; the masks count from Monday = bit 0.
-  const uint32_t dayBit = 1u << ((DayOfWeek(LocalToUtc(now)) + 5) % 7);
   const auto days = static_cast<uint32_t>(blackout.UserSkipDays | Schedule.SkipDays);
   const auto hours = static_cast<uint32_t>(blackout.UserSkipHours | Schedule.SkipHours);
   const int32_t ttl = std::max(blackout.UserTtl, Schedule.Ttl);
-  if ((days & dayBit) != 0) {
-    return "a day to skip";
-  }
-  if ((hours & hourBit) != 0) {
-    return "an hour to skip";
+  // The hour and day in UTC are worked out only for a channel that skips some (most skip
+  // none, and converting the local time reads the zone file's state each time).
+  if (days != 0 || hours != 0) {
+    const TDateTime utcNow = LocalToUtc(now);
+    // DayOfWeek counts from Sunday = 1; the masks count from Monday = bit 0.
+    if ((days & (1u << ((DayOfWeek(utcNow) + 5) % 7))) != 0) {
+      return "a day to skip";
+    }
+    if ((hours & (1u << DecodeDateTime(utcNow).Hour)) != 0) {
+      return "an hour to skip";
+    }
   }
   if (ttl > 0 && minutes < ttl) {
     return Format("time to live of %d minutes", ttl);
@@ -437,20 +442,25 @@ void TNodeItem::WriteStamps(TQSWriter& writer) const {
   writeInteger("TTL", Schedule.Ttl);
 }
 
-std::set<std::string, std::less<>> StampNamesOf(const TNodeItem& node) {
-  std::set<std::string, std::less<>> names;
-  TQSWriter stamps;
-  node.WriteStamps(stamps);
-  TQSReader reader(stamps.Data());
-  while (!reader.AtEnd()) {
-    names.insert(reader.ReadIdent());
-    reader.SkipValue();
+const std::set<std::string, std::less<>>& StampNamesOf(const TNodeItem& node) {
+  // Every node of a class writes the same names: they are listed once per class and thread
+  // (each check of a channel asks twice).
+  thread_local std::unordered_map<std::type_index, std::set<std::string, std::less<>>> known;
+  auto [entry, added] = known.try_emplace(typeid(node));
+  if (added) {
+    TQSWriter stamps;
+    node.WriteStamps(stamps);
+    TQSReader reader(stamps.Data());
+    while (!reader.AtEnd()) {
+      entry->second.insert(reader.ReadIdent());
+      reader.SkipValue();
+    }
   }
-  return names;
+  return entry->second;
 }
 
 std::string PropertiesWithoutStamps(const TNodeItem& node) {
-  const std::set<std::string, std::less<>> stampNames = StampNamesOf(node);
+  const std::set<std::string, std::less<>>& stampNames = StampNamesOf(node);
   TQSWriter properties;
   node.WriteProperties(properties, false);
   TQSReader reader(properties.Data());

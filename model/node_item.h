@@ -303,8 +303,9 @@ private:
   TNodeFileBatch* fOuter;
 };
 
-// StampNamesOf is the names of the values the node's WriteStamps writes.
-std::set<std::string, std::less<>> StampNamesOf(const TNodeItem& node);
+// StampNamesOf is the names of the values the node's WriteStamps writes (WriteStamps writes
+// the same names for every node of a class).
+const std::set<std::string, std::less<>>& StampNamesOf(const TNodeItem& node);
 
 // PropertiesWithoutStamps is the node's stored form without its news and without the
 // values WriteStamps writes: two calls give the same bytes unless something other than the

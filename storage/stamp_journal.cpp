@@ -33,7 +33,7 @@ double EntryLastChecked(std::string_view entry) {
 // ApplyEntry reads the stamps of an entry into the node; names the node does not write as
 // stamps are passed over, so a journal can never change anything else.
 void ApplyEntry(TNodeItem& node, std::string_view entry) {
-  const auto stampNames = StampNamesOf(node);
+  const auto& stampNames = StampNamesOf(node);
   TQSReader reader(entry);
   while (!reader.AtEnd()) {
     const std::string name = reader.ReadIdent();
