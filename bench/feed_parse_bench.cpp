@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
               static_cast<double>(items) / bare);
   std::printf("full feed parse:    %8.1f MB/s %10.0f items/s\n", megabytes / full,
               static_cast<double>(items) / full);
-  std::printf("full parse at %.0f%% of the bare parse's throughput (target: at least 60%%)\n",
+  std::printf("full parse at %.0f%% of the bare parse's throughput (target: at least 75%%)\n",
               100.0 * bare / full);
   return 0;
 }
