@@ -518,7 +518,6 @@ void TRSSSiteThread::FetchFavicon() {
   }
   const std::string cache =
       (std::filesystem::path(Roots().DataFolder()) / icon.IconFileName(site.Url)).string();
-  const bool cached = icon.LoadFromFile(cache);
   TDateTime checked = 0;
   if (!IconChecks().Claim(cache, now, checked)) {
     // Another channel of the host asked today, or is asking now: its answer is read from
@@ -528,6 +527,7 @@ void TRSSSiteThread::FetchFavicon() {
     return;
   }
   TIconClaim claim(cache);
+  const bool cached = icon.LoadFromFile(cache);
   site.SetStatusText("Loading icon");
   site.NotifyRepaint();
   THttpRequest request;

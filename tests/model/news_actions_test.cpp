@@ -151,30 +151,32 @@ TEST_F(NewsActionsTest, ActionsRunContainerThenFoldersThenSmartFolders) {
 // A smart folder is asked about an arriving item only when its actions do something, so
 // each single action of a view must still count as doing something.
 TEST_F(NewsActionsTest, EachSingleActionOfASmartFolderRuns) {
+  // An action that changes the item is told by Took; one that notifies by its Message.
   struct TCase {
     const char* Name;
     void (*Choose)(TNewsActions&);
-    bool (*Took)(const TNewsItem&, TRecordingNotifier&);
+    bool (*Took)(const TNewsItem&) = nullptr;
+    TMessageId Message = 0;
   };
   const TCase cases[] = {
       {"read", [](TNewsActions& a) { a.SetRead = true; },
-       [](const TNewsItem& i, TRecordingNotifier&) {
+       [](const TNewsItem& i) {
          return i.IsRead();
        }},
       {"flag", [](TNewsActions& a) { a.SetFlag = true; },
-       [](const TNewsItem& i, TRecordingNotifier&) {
+       [](const TNewsItem& i) {
          return i.IsFlagged();
        }},
       {"offline", [](TNewsActions& a) { a.SetOfflineHTML = true; },
-       [](const TNewsItem& i, TRecordingNotifier&) {
+       [](const TNewsItem& i) {
          return i.IsOffline();
        }},
       {"watch", [](TNewsActions& a) { a.SetWatch = true; },
-       [](const TNewsItem& i, TRecordingNotifier&) {
+       [](const TNewsItem& i) {
          return i.IsWatched();
        }},
       {"delete", [](TNewsActions& a) { a.SetDeleted = true; },
-       [](const TNewsItem& i, TRecordingNotifier&) {
+       [](const TNewsItem& i) {
          return i.IsDeleted();
        }},
       {"colour",
@@ -182,37 +184,24 @@ TEST_F(NewsActionsTest, EachSingleActionOfASmartFolderRuns) {
          a.ColorUse = true;
          a.ColorGroup = "Red";
        },
-       [](const TNewsItem& i, TRecordingNotifier&) {
+       [](const TNewsItem& i) {
          return i.ColorGroup == "Red";
        }},
-      {"pop-up", [](TNewsActions& a) { a.ShowPopup = true; },
-       [](const TNewsItem&, TRecordingNotifier& w) {
-         return w.Count(msg::kActionShowPopup) == 1;
-       }},
-      {"pronounce", [](TNewsActions& a) { a.Pronounce = true; },
-       [](const TNewsItem&, TRecordingNotifier& w) {
-         return w.Count(msg::kActionPronounce) == 1;
-       }},
+      {"pop-up", [](TNewsActions& a) { a.ShowPopup = true; }, nullptr, msg::kActionShowPopup},
+      {"pronounce", [](TNewsActions& a) { a.Pronounce = true; }, nullptr, msg::kActionPronounce},
       {"e-mail",
        [](TNewsActions& a) {
          a.EmailSend = true;
          a.EmailAddress = "me@example.org";
        },
-       [](const TNewsItem&, TRecordingNotifier& w) {
-         return w.Count(msg::kActionEmail) == 1;
-       }},
-      {"print", [](TNewsActions& a) { a.PrintMessage = true; },
-       [](const TNewsItem&, TRecordingNotifier& w) {
-         return w.Count(msg::kActionPrint) == 1;
-       }},
+       nullptr, msg::kActionEmail},
+      {"print", [](TNewsActions& a) { a.PrintMessage = true; }, nullptr, msg::kActionPrint},
       {"program",
        [](TNewsActions& a) {
          a.PrgRun = true;
          a.PrgCommand = "true";
        },
-       [](const TNewsItem&, TRecordingNotifier& w) {
-         return w.Count(msg::kActionRunProgram) == 1;
-       }},
+       nullptr, msg::kActionRunProgram},
   };
   TSmartFolder* unread = AddSmartFolder(0x40001); // is unread: every arrival
   int n = 0;
@@ -221,7 +210,11 @@ TEST_F(NewsActionsTest, EachSingleActionOfASmartFolderRuns) {
     c.Choose(unread->Actions);
     fWindow.Clear();
     TNewsItemPtr item = Arrive("a" + std::to_string(n++));
-    EXPECT_TRUE(c.Took(*item, fWindow)) << c.Name;
+    if (c.Took != nullptr) {
+      EXPECT_TRUE(c.Took(*item)) << c.Name;
+    } else {
+      EXPECT_EQ(fWindow.Count(c.Message), 1) << c.Name;
+    }
   }
 }
 
